@@ -1,0 +1,4 @@
+// The runtime clock: wall-clock milliseconds as a double.
+#pragma once
+
+double runtimeClockMs();

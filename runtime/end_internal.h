@@ -1,0 +1,4 @@
+// The exit-time entry of the END sequence, registered by start-up.
+#pragma once
+
+void endProgramAtExit();

@@ -1,0 +1,5 @@
+// The generated program entry that main calls with the joined command line.
+// Every program built on the runtime defines it once.
+#pragma once
+
+void gameEntry(const char* commandLine);

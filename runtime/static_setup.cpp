@@ -1,0 +1,34 @@
+#include "runtime/static_setup.h"
+
+#include "runtime/lifecycle.h"
+
+#include <cstdlib>
+
+namespace {
+
+void destroyCommandLineText() { commandLineText.destroy(); }
+void destroyApplicationTitle() { applicationTitle.destroy(); }
+
+// Priority 101 is the first a program may use: this runs before every
+// ordinary static constructor (the game's own global texts among them), so
+// their exit-time handlers run before the runtime's.
+__attribute__((constructor(101))) void runStaticSetup() {
+    initRuntimeCoreGlobals();
+    initApplicationTitle();
+}
+
+}  // namespace
+
+// Referenced by the link options of the runtime library, so this unit is
+// always linked even though nothing calls it.
+extern "C" const int runtimeStaticSetupLinked = 1;
+
+void initRuntimeCoreGlobals() {
+    commandLineText.constructEmpty();
+    std::atexit(destroyCommandLineText);
+}
+
+void initApplicationTitle() {
+    applicationTitle.constructEmpty();
+    std::atexit(destroyApplicationTitle);
+}
