@@ -111,24 +111,15 @@ TEST(CompareNumberString, EveryKindInBothOrders) {
     for (const auto& c : cases) {
         RtText text(c.text);
         SCOPED_TRACE(std::to_string(c.number) + " / " + c.text);
-        EXPECT_EQ(numberResults(c.number, c.text), c.expected);
-        EXPECT_EQ(numberResults(c.number, text.get()), c.expected);
-        EXPECT_EQ(numberResults(c.text, c.number), mirrored(c.expected));
-        EXPECT_EQ(numberResults(text.get(), c.number), mirrored(c.expected));
-        if (c.exactAsInt) {
-            auto n = static_cast<int32_t>(c.number);
-            EXPECT_EQ(numberResults(n, c.text), c.expected);
-            EXPECT_EQ(numberResults(n, text.get()), c.expected);
-            EXPECT_EQ(numberResults(c.text, n), mirrored(c.expected));
-            EXPECT_EQ(numberResults(text.get(), n), mirrored(c.expected));
-        }
-        if (c.exactAsFloat) {
-            auto f = static_cast<float>(c.number);
-            EXPECT_EQ(numberResults(f, c.text), c.expected);
-            EXPECT_EQ(numberResults(f, text.get()), c.expected);
-            EXPECT_EQ(numberResults(c.text, f), mirrored(c.expected));
-            EXPECT_EQ(numberResults(text.get(), f), mirrored(c.expected));
-        }
+        auto inAllForms = [&](auto number) {
+            EXPECT_EQ(numberResults(number, c.text), c.expected);
+            EXPECT_EQ(numberResults(number, text.get()), c.expected);
+            EXPECT_EQ(numberResults(c.text, number), mirrored(c.expected));
+            EXPECT_EQ(numberResults(text.get(), number), mirrored(c.expected));
+        };
+        inAllForms(c.number);
+        if (c.exactAsInt) inAllForms(static_cast<int32_t>(c.number));
+        if (c.exactAsFloat) inAllForms(static_cast<float>(c.number));
     }
 }
 
