@@ -1,5 +1,5 @@
 // Element addressing and the index check, shared by every dimensioned array.
-#include "tests/values/child_process.h"
+#include "tests/support/forked_call.h"
 #include "values/dim_array.h"
 #include "values/num_array.h"
 
@@ -74,7 +74,7 @@ void checkAccessRows(const char* arrayName) {
             EXPECT_EQ(access(a), row.offset);
             continue;
         }
-        ChildOutcome child = runInChild([&access] {
+        ForkedResult child = runForkedWithEndReport([&access] {
             Array a;
             access(a);
         });
@@ -90,7 +90,7 @@ TEST(ArrayAccess, ByteArrayOffsetsAndBadIndices) { checkAccessRows<ByteArray>("B
 
 // The report lines of the END that a bad index runs.
 TEST(ArrayAccess, BadIndexRunsTheEndSequence) {
-    ChildOutcome child = runInChild([] {
+    ForkedResult child = runForkedWithEndReport([] {
         NumArray a;
         a.dimension(5);
         a.element(5);

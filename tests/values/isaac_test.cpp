@@ -1,7 +1,7 @@
 // The random generator: the published reference vector, the runtime's own
 // seeding against an independent model, and the random-integer command.
 #include "runtime/lifecycle.h"
-#include "tests/values/child_process.h"
+#include "tests/support/forked_call.h"
 #include "values/isaac.h"
 #include "values/math_commands.h"
 
@@ -115,7 +115,7 @@ TEST(RandomUpTo, DrawsFromZeroToTheBound) {
 // Start-up seeds from the saturated clock, so the first draw after it is
 // the same on every run.
 TEST(Isaac, StartUpSeedsWithTheSaturatedClock) {
-    ChildOutcome child = runInChild([] {
+    ForkedResult child = runForked([] {
         initRuntime(0, "seed check");
         std::printf("draw %08" PRIx32 "\n", isaacNext());
         std::fflush(stdout);

@@ -1,5 +1,5 @@
 // Dimensioning, storage reuse, copying and re-dimensioning of the arrays.
-#include "tests/values/child_process.h"
+#include "tests/support/forked_call.h"
 #include "values/dim_array.h"
 #include "values/num_array.h"
 
@@ -119,7 +119,7 @@ TEST(NumArray, DimensioningReusesAFittingBlockAndClearsIt) {
     EXPECT_TRUE(a.usesInlineBuffer());
     EXPECT_EQ(a.shape.capacity, 8);
     EXPECT_EQ(a.shape.size0, 0);
-    ChildOutcome child = runInChild([&a] { a.element(0); });
+    ForkedResult child = runForkedWithEndReport([&a] { a.element(0); });
     EXPECT_EQ(endedWithCode(child), 9) << child.out;
 }
 
@@ -168,7 +168,7 @@ TEST(Arrays, StorageOf2To31BytesEndsTheProgramWithError7) {
     };
     for (const StorageErrorRow& row : rows) {
         SCOPED_TRACE(row.what);
-        ChildOutcome child = runInChild([&row] {
+        ForkedResult child = runForkedWithEndReport([&row] {
             if (row.kind == 0) {
                 NumArray a;
                 a.dimension(row.d[0], row.d[1], row.d[2], row.d[3]);
