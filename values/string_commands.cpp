@@ -3,6 +3,7 @@
 #include "values/saturate.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -75,6 +76,42 @@ void replaceString(RtString& result, const RtString& text, const RtString& searc
         done = at + searchLength;
     }
     result.appendCounted(source + done, text.length - done);
+}
+
+double splitString(const RtString& text, StrArray& array, const RtString& delimiters) {
+    // Own copies: the text or the set may be an element of the array itself.
+    RtText ownText, ownSet;
+    ownText.get().assign(text);
+    ownSet.get().assign(delimiters);
+    const char* source = ownText.cStr();
+    const char* set = ownSet.cStr();
+
+    array.dimension(0);
+    struct Piece {
+        uint32_t start, length;
+    };
+    std::vector<Piece> pieces;
+    uint32_t end = static_cast<uint32_t>(std::strlen(source));
+    uint32_t p = 0;
+    while (p < end) {
+        // Leading delimiters are skipped unless nothing but delimiters is left.
+        const char* first = findFirstNotInSet(source + p, set);
+        uint32_t start = first ? static_cast<uint32_t>(first - source) : p;
+        const char* delimiter = findFirstInSet(source + start, set);
+        if (delimiter == nullptr) {
+            if (start < end) pieces.push_back({start, end - start});
+            break;
+        }
+        uint32_t at = static_cast<uint32_t>(delimiter - source);
+        pieces.push_back({start, at - start});
+        p = at + 1;
+    }
+
+    array.dimension(static_cast<double>(pieces.size()));
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        array.element(static_cast<int32_t>(i))->assignCounted(source + pieces[i].start, pieces[i].length);
+    }
+    return static_cast<double>(pieces.size());
 }
 
 void lowerCaseCopy(RtString& result, const RtString& text) {

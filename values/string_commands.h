@@ -1,11 +1,12 @@
-// The language's text commands: searching, cutting out, replacing, case
-// conversion, character codes, hexadecimal text and byte-set scans. Texts are
+// The language's text commands: searching, cutting out, replacing,
+// splitting into a text array, case conversion, character codes, hexadecimal text and byte-set scans. Texts are
 // byte strings; searches are byte-exact and stop at a text's first NUL.
 // Positions and counts are doubles, 0-based, in bytes. A command never
 // changes its text arguments; a text result is constructed in result
 // (unconstructed storage) and belongs to the caller.
 #pragma once
 
+#include "values/dim_array.h"
 #include "values/rt_string.h"
 
 #include <cstdint>
@@ -24,6 +25,13 @@ void midString(RtString& result, const RtString& text, double start, double coun
 // again. An empty search text leaves the text unchanged.
 void replaceString(RtString& result, const RtString& text, const RtString& search,
                    const RtString& replacement);
+
+// Cuts the text into pieces at the bytes of the delimiter set and puts them
+// into array, dimensioned to their number, which is the result. Leading
+// delimiters are skipped, a run between two pieces separates them like one,
+// k delimiters after the last piece give k - 1 empty pieces, a text of k
+// delimiters only gives k; an empty set leaves a non-empty text whole.
+double splitString(const RtString& text, StrArray& array, const RtString& delimiters);
 
 // Copies with only the 26 ASCII letters changed.
 void lowerCaseCopy(RtString& result, const RtString& text);

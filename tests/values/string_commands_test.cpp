@@ -114,6 +114,68 @@ TEST(ReplaceString, SameValueAsTextSearchAndReplacement) {
     EXPECT_EQ(bytesOf(grown.value), expected);
 }
 
+std::vector<std::string> piecesOf(const StrArray& array, double count) {
+    std::vector<std::string> pieces;
+    for (int32_t i = 0; i < static_cast<int32_t>(count); ++i) pieces.push_back(bytesOf(*array.element(i)));
+    return pieces;
+}
+
+TEST(SplitString, DelimiterRuns) {
+    using Pieces = std::vector<std::string>;
+    const struct {
+        const char* text;
+        const char* delimiters;
+        Pieces pieces;
+    } cases[] = {
+        {"a,b,c", ",", {"a", "b", "c"}},
+        {",,a,,b", ",", {"a", "b"}},
+        {"a,,", ",", {"a", ""}},
+        {"a,,,", ",", {"a", "", ""}},
+        {"a,", ",", {"a"}},
+        {",,", ",", {"", ""}},
+        {",", ",", {""}},
+        {"a b;c", " ;", {"a", "b", "c"}},
+        {"a; ;b", " ;", {"a", "b"}},
+        {"", ",", {}},
+        {"", "", {}},
+        {"a,b", "", {"a,b"}},
+        {"abc", ",", {"abc"}},
+        {",a", ",", {"a"}},
+        {"one  two   three ", " ", {"one", "two", "three"}},
+        {"x\xC8y", "\xC8", {"x", "y"}},
+    };
+    for (const auto& c : cases) {
+        RtText text(c.text), delimiters(c.delimiters);
+        StrArray array;
+        array.dimension(3);
+        array.element(0)->assignCString("old");
+        double count = splitString(text.get(), array, delimiters.get());
+        SCOPED_TRACE(std::string(c.text) + " / " + c.delimiters);
+        EXPECT_EQ(count, double(c.pieces.size()));
+        EXPECT_EQ(array.dimensionSize(0), double(c.pieces.size()));
+        EXPECT_EQ(array.shape.ndims, c.pieces.empty() ? 0 : 1);
+        EXPECT_EQ(piecesOf(array, count), c.pieces);
+        EXPECT_EQ(bytesOf(text.get()), c.text);
+    }
+}
+
+TEST(SplitString, TextTakenFromTheArrayItself) {
+    StrArray array;
+    array.dimension(2);
+    array.element(0)->assignCString("p-q-r");
+    array.element(1)->assignCString("-");
+    double count = splitString(*array.element(0), array, *array.element(1));
+    EXPECT_EQ(count, 3.0);
+    EXPECT_EQ(piecesOf(array, count), (std::vector<std::string>{"p", "q", "r"}));
+
+    // The text ends at its first NUL.
+    RtText withNul;
+    setBytes(withNul.get(), "a,b\0,c"s);
+    RtText comma(",");
+    count = splitString(withNul.get(), array, comma.get());
+    EXPECT_EQ(piecesOf(array, count), (std::vector<std::string>{"a", "b"}));
+}
+
 TEST(CaseCopies, OnlyAsciiLettersChange) {
     const struct {
         std::string text, lower, upper;
