@@ -6,6 +6,8 @@
 #include "values/isaac.h"
 #include "values/saturate.h"
 
+#include "files/archive.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -32,6 +34,10 @@ int initRuntime(int32_t platformHandle, const char* title) {
 
     RtText folder;
     findExecutableFolder(folder.get());
+
+    secondaryArchive = createArchiveSlot();
+    primaryArchive = createArchiveSlot();
+    setArchiveNames(folder.get(), folder.get());
 
     setFrameClocks();
 
