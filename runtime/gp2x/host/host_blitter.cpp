@@ -6,6 +6,7 @@
 #include "runtime/gp2x/host/host_ram.h"
 #include "runtime/gp2x/host/host_registers.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -19,6 +20,33 @@ enum : uint32_t {
 constexpr uint32_t ODD_PIXEL = 0x10;
 constexpr uint32_t KEYED = 0x800;
 constexpr uint8_t ROP_SOURCE = 0xCC, ROP_PATTERN = 0xF0, ROP_DESTINATION = 0xAA;
+
+// Rows start at any even address; an odd pitch may leave one at an odd
+// byte, which is copied byte-wise.
+bool aligned(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 1) == 0; }
+
+void fillRow(uint8_t* row, uint32_t width, uint16_t colour) {
+    if (aligned(row)) {
+        std::fill_n(reinterpret_cast<uint16_t*>(row), width, colour);
+        return;
+    }
+    for (uint32_t x = 0; x < width; ++x) std::memcpy(row + 2 * x, &colour, 2);
+}
+
+void keyedRow(uint8_t* to, const uint8_t* from, uint32_t width, uint16_t key) {
+    if (aligned(to) && aligned(from)) {
+        auto* d = reinterpret_cast<uint16_t*>(to);
+        const auto* s = reinterpret_cast<const uint16_t*>(from);
+        for (uint32_t x = 0; x < width; ++x)
+            if (s[x] != key) d[x] = s[x];
+        return;
+    }
+    for (uint32_t x = 0; x < width; ++x) {
+        uint16_t s;
+        std::memcpy(&s, from + 2 * x, 2);
+        if (s != key) std::memcpy(to + 2 * x, &s, 2);
+    }
+}
 
 struct Area {
     uint64_t first;  // physical address of the first pixel
@@ -112,8 +140,6 @@ private:
         }
         ++counts.executed;
         if (rop == ROP_DESTINATION) return;
-        // Pixels are reached through their byte offsets: an odd pitch leaves
-        // rows at any 2-byte boundary.
         uint8_t* dstBytes = reinterpret_cast<uint8_t*>(dst);
         uint8_t* srcBytes = reinterpret_cast<uint8_t*>(src);
         uint16_t colour = static_cast<uint16_t>(regs[PATTERN_COLOUR / 4]);
@@ -122,19 +148,12 @@ private:
         for (uint32_t y = 0; y < height; ++y) {
             uint8_t* dRow = dstBytes + static_cast<uint64_t>(y) * dstArea.pitch;
             if (rop == ROP_PATTERN) {
-                for (uint32_t x = 0; x < width; ++x) std::memcpy(dRow + 2 * x, &colour, 2);
+                fillRow(dRow, width, colour);
                 continue;
             }
             const uint8_t* sRow = srcBytes + static_cast<uint64_t>(y) * srcArea.pitch;
-            if (!keyed) {
-                std::memmove(dRow, sRow, static_cast<size_t>(width) * 2);
-                continue;
-            }
-            for (uint32_t x = 0; x < width; ++x) {
-                uint16_t s;
-                std::memcpy(&s, sRow + 2 * x, 2);
-                if (s != key) std::memcpy(dRow + 2 * x, &s, 2);
-            }
+            if (keyed) keyedRow(dRow, sRow, width, key);
+            else std::memmove(dRow, sRow, static_cast<size_t>(width) * 2);
         }
     }
 

@@ -121,6 +121,8 @@ struct BadPointer {
     int64_t offset;  // from the window's start
 };
 
+void PrintTo(const BadPointer& b, std::ostream* os) { *os << b.title; }
+
 class UpperBadPointers : public UpperMemory, public ::testing::WithParamInterface<BadPointer> {};
 
 TEST_P(UpperBadPointers, AreRefusedAndChangeNothing) {
