@@ -4,6 +4,8 @@
 #include "runtime/end_internal.h"
 #include "runtime/settings.h"
 
+#include "files/archive.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,6 +28,10 @@ int initRuntime(int32_t platformHandle, const char* title) {
 
     RtText folder;
     findExecutableFolder(folder.get());
+
+    secondaryArchive = createArchiveSlot();
+    primaryArchive = createArchiveSlot();
+    setArchiveNames(folder.get(), folder.get());
 
     setFrameClocks();
 
