@@ -68,13 +68,8 @@ void Surface::fromRgba(const ImageRgba& image, int32_t colour, const SurfaceRect
 }
 
 int Surface::loadFile(const char* fileName, int32_t colour) {
-    ImageRgba image;
-    if (!image.loadBmp(fileName, colour) && !image.loadPng(fileName, colour)) {
-        free();
-        return 0;
-    }
-    fromRgba(image, colour);
-    return 1;
+    // fromRgba lowers the far edges to the picture's own.
+    return loadFile(fileName, colour, SurfaceRect{0, INT32_MAX, 0, INT32_MAX});
 }
 
 int Surface::loadFile(const char* fileName, int32_t colour, const SurfaceRect& rect) {

@@ -15,12 +15,7 @@ void codedPicture(ImageRgba& image, int32_t w, int32_t h) {
     image.prepare(w, h);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
-            const uint16_t p = positionCode(x % 128, y % 500);
-            uint8_t* out = image.pixelAt(x, y);
-            out[0] = static_cast<uint8_t>((p >> 11) << 3);
-            out[1] = static_cast<uint8_t>(((p >> 5) & 63) << 2);
-            out[2] = static_cast<uint8_t>((p & 31) << 3);
-            out[3] = (x % 16 == 0 && y % 16 == 0) ? 0 : 255;
+            putRgb565(image.pixelAt(x, y), positionCode(x % 128, y % 500), (x % 16 == 0 && y % 16 == 0) ? 0 : 255);
         }
 }
 
@@ -87,12 +82,7 @@ std::unique_ptr<BitmapFont> numberedFont(int32_t w, int32_t h) {
     const int32_t gw = w / 16, gh = w < h ? h / 16 : h / 8;
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
-            const uint16_t p = static_cast<uint16_t>(0x100 + (y / gh) * 16 + x / gw);
-            uint8_t* out = image.pixelAt(x, y);
-            out[0] = static_cast<uint8_t>((p >> 11) << 3);
-            out[1] = static_cast<uint8_t>(((p >> 5) & 63) << 2);
-            out[2] = static_cast<uint8_t>((p & 31) << 3);
-            out[3] = 255;
+            putRgb565(image.pixelAt(x, y), static_cast<uint16_t>(0x100 + (y / gh) * 16 + x / gw));
         }
     auto font = std::make_unique<BitmapFont>();
     font->fromImage(image);

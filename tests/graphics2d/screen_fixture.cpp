@@ -20,6 +20,13 @@ void setViewport(int32_t ox, int32_t oy, int32_t cw, int32_t ch) {
     gp2xScreen.clipH = ch;
 }
 
+void putRgb565(uint8_t* rgba, uint16_t p, uint8_t alpha) {
+    rgba[0] = static_cast<uint8_t>((p >> 11) << 3);
+    rgba[1] = static_cast<uint8_t>(((p >> 5) & 63) << 2);
+    rgba[2] = static_cast<uint8_t>((p & 31) << 3);
+    rgba[3] = alpha;
+}
+
 void makeSurface(Surface& s, int32_t w, int32_t h, const std::function<uint16_t(int32_t, int32_t)>& f,
                  int32_t keyColour, int32_t transparent) {
     ImageRgba image;
@@ -27,11 +34,7 @@ void makeSurface(Surface& s, int32_t w, int32_t h, const std::function<uint16_t(
     for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) {
             const uint16_t p = f(x, y);
-            uint8_t* out = image.pixelAt(x, y);
-            out[0] = static_cast<uint8_t>((p >> 11) << 3);
-            out[1] = static_cast<uint8_t>(((p >> 5) & 63) << 2);
-            out[2] = static_cast<uint8_t>((p & 31) << 3);
-            out[3] = p == transparent ? 0 : 255;
+            putRgb565(image.pixelAt(x, y), p, p == transparent ? 0 : 255);
         }
     }
     s.fromRgba(image, keyColour);

@@ -20,6 +20,9 @@ inline uint16_t screenPixel(int32_t x, int32_t y) { return gp2xScreen.backBuffer
 void makeSurface(Surface& s, int32_t w, int32_t h, const std::function<uint16_t(int32_t, int32_t)>& f,
                  int32_t keyColour = DEFAULT_COLOUR_KEY, int32_t transparent = -1);
 
+// Stores an RGB565 value as RGBA bytes that convert back to it.
+void putRgb565(uint8_t* rgba, uint16_t p, uint8_t alpha = 255);
+
 // Pixel values that tell their position: 1 + x + 128 y (x < 128).
 inline uint16_t positionCode(int32_t x, int32_t y) { return static_cast<uint16_t>(1 + x + 128 * y); }
 inline int32_t codeX(uint16_t p) { return (p - 1) % 128; }
