@@ -177,11 +177,6 @@ int packCommand(const std::vector<std::string>& args) {
         return EXIT_FAILED;
     }
     if (inputs.empty()) return failure("no files to pack");
-    for (const Input& input : inputs) {
-        if (input.name.empty() || input.name.size() > static_cast<size_t>(ARCHIVE_NAME_MAX)) {
-            return failure("entry name must be 1 to 255 bytes long: " + input.path);
-        }
-    }
     warnAboutCaseTwins(inputs);
 
     SbxWriter writer;
