@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 
 namespace {
 
@@ -30,13 +31,44 @@ long count(const std::vector<std::string>& lines, const std::string& line) {
     return std::count(lines.begin(), lines.end(), line);
 }
 
+// The output's lines with every printed address shown as "<address>": the
+// screen's log lines name mappings that differ from run to run.
+std::vector<std::string> linesWithoutAddresses(const std::string& out) {
+    static const std::regex address("0x[0-9a-fA-F]+");
+    std::vector<std::string> lines = splitLines(out);
+    for (std::string& line : lines) line = std::regex_replace(line, address, "<address>");
+    return lines;
+}
+
+// What start-up prints when the screen opens, before the executable's folder.
+const std::vector<std::string> SCREEN_OPENING = {
+    "Got /dev/mem at <address>", "Got blitter at: <address>", "dummy blit", "clear bb",
+    "BackBuffer is <address> (virtual)", "Extensions",
+};
+
+// What start-up prints when no "smalfont.bmp" is beside the program (whose
+// folder is no archive either).
+const std::vector<std::string> NO_PICTURE_FONT = {
+    "fopen(\"smalfont.bmp\", \"rb\") failed. Mode is rb",
+    "fopen_case - bailing out",
+    "can't open(3): smalfont.bmp",
+};
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 TEST(Lifecycle, StartAndEndLogInOrder) {
     Installed in;
     ChildResult r = run(in, {});
     const std::string& dir = in.folder.path();
-    std::vector<std::string> expected = {
+    std::vector<std::string> expected = joined(SCREEN_OPENING, {
         "exepath via /proc/ = " + in.program,
         "chdir(\"" + dir + "\") = 1",
+    });
+    expected = joined(expected, NO_PICTURE_FONT);
+    expected = joined(expected, {
         "Init OK",
         "shutdown",
         "exepath via /proc/ = " + in.program,
@@ -45,8 +77,8 @@ TEST(Lifecycle, StartAndEndLogInOrder) {
         "exit",
         "game unit handler",
         "Cleaning up...",
-    };
-    EXPECT_EQ(splitLines(r.out), expected);
+    });
+    EXPECT_EQ(linesWithoutAddresses(r.out), expected);
     EXPECT_EQ(r.exitStatus, 0);
 }
 
@@ -54,23 +86,24 @@ TEST(Lifecycle, EndCommandEndsLikeAReturningProgram) {
     Installed in;
     ChildResult plain = run(in, {});
     ChildResult end = run(in, {"end-command"});
-    EXPECT_EQ(end.out, plain.out);
+    EXPECT_EQ(linesWithoutAddresses(end.out), linesWithoutAddresses(plain.out));
     EXPECT_EQ(end.exitStatus, 0);
 }
 
 TEST(Lifecycle, ExecutablePathFromShellVariableOnlyWhenItNamesThisProgram) {
     Installed in;
+    const size_t first = SCREEN_OPENING.size();
     ChildResult shell = run(in, {}, {{"_", in.program}});
     std::vector<std::string> lines = splitLines(shell.out);
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "chdir(\"" + in.folder.path() + "\") = 1");
-    EXPECT_EQ(lines[1], "Init OK");
+    ASSERT_GE(lines.size(), first + 2);
+    EXPECT_EQ(lines[first], "chdir(\"" + in.folder.path() + "\") = 1");
+    EXPECT_EQ(lines[first + 1], NO_PICTURE_FONT[0]);
 
     ChildResult stale = run(in, {}, {{"_", "/bin/sh"}});
     lines = splitLines(stale.out);
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "exepath via /proc/ = " + in.program);
-    EXPECT_EQ(lines[1], "chdir(\"" + in.folder.path() + "\") = 1");
+    ASSERT_GE(lines.size(), first + 2);
+    EXPECT_EQ(lines[first], "exepath via /proc/ = " + in.program);
+    EXPECT_EQ(lines[first + 1], "chdir(\"" + in.folder.path() + "\") = 1");
 }
 
 TEST(Lifecycle, CommandLineJoinsEveryWordWithATrailingBlank) {
