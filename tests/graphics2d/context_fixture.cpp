@@ -30,8 +30,10 @@ std::string ContextTest::writePicture(const std::string& name, int32_t w, int32_
         const uint16_t p = f(x, y);
         // The key's RGB565 form stands for the key colour itself.
         if (p == colourToRgb565(DEFAULT_COLOUR_KEY)) return Rgb{0xFF, 0x00, 0x80};
-        return Rgb{static_cast<uint8_t>((p >> 11) << 3), static_cast<uint8_t>(((p >> 5) & 63) << 2),
-                   static_cast<uint8_t>((p & 31) << 3)};
+        // Widened by repeating the top bits, so a full channel is 255.
+        const uint32_t r = p >> 11, gr = (p >> 5) & 63, b = p & 31;
+        return Rgb{static_cast<uint8_t>(r << 3 | r >> 2), static_cast<uint8_t>(gr << 2 | gr >> 4),
+                   static_cast<uint8_t>(b << 3 | b >> 2)};
     };
     const std::string path = folder.file(name);
     writeTextFile(path, buildBmp(bmp));
