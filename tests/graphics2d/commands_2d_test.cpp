@@ -1,10 +1,10 @@
 #include "graphics2d/commands_2d.h"
-#include "graphics2d/image_rgba.h"
 #include "runtime/clock.h"
 #include "runtime/gp2x/host/host_display.h"
 #include "runtime/gp2x/host/host_settings.h"
 #include "runtime/lifecycle.h"
 #include "tests/graphics2d/context_fixture.h"
+#include "tests/graphics2d/frame_dump.h"
 
 #include <gtest/gtest.h>
 
@@ -217,18 +217,6 @@ TEST_F(CommandsTest, BlendInWithAMissingFileChangesNothing) {
     for (uint16_t p : backPixels()) ASSERT_EQ(p, BLUE);
 }
 
-// Reads a dumped frame back as RGB565.
-std::vector<uint16_t> dumpedFrame(const std::string& path) {
-    ImageRgba picture;
-    if (!picture.loadPng(path.c_str(), NO_COLOUR_KEY) || picture.width != 320 || picture.height != 240) return {};
-    std::vector<uint16_t> pixels(320 * 240);
-    for (int32_t i = 0; i < 320 * 240; ++i) {
-        const uint8_t* p = picture.rgba + i * 4;
-        pixels[static_cast<size_t>(i)] = rgbToRgb565(p[0], p[1], p[2]);
-    }
-    return pixels;
-}
-
 TEST_F(CommandsTest, BlendInFadesFromTheScreenToThePicture) {
     TempFolder dumps;
     setenv(ENV_HOST_DUMP_DIR, dumps.path().c_str(), 1);
@@ -246,9 +234,7 @@ TEST_F(CommandsTest, BlendInFadesFromTheScreenToThePicture) {
     ASSERT_LE(end - first, 60u);
     int previousRed = -1, previousBlue = 64;
     for (uint32_t f = first; f < end; ++f) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame-%06u.png", f);
-        const std::vector<uint16_t> frame = dumpedFrame(dumps.path() + name);
+        const std::vector<uint16_t> frame = readDumpedFrame(dumps.path(), f);
         ASSERT_EQ(frame.size(), 320u * 240u) << f;
         // Every pixel alike: the old screen and the picture are uniform.
         for (uint16_t p : frame) ASSERT_EQ(p, frame[0]) << f;

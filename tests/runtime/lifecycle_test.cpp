@@ -1,10 +1,10 @@
 #include "tests/support/child_process.h"
+#include "tests/support/startup_log.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 
 namespace {
 
@@ -29,34 +29,6 @@ ChildResult run(const Installed& in, std::vector<std::string> args, std::map<std
 
 long count(const std::vector<std::string>& lines, const std::string& line) {
     return std::count(lines.begin(), lines.end(), line);
-}
-
-// The output's lines with every printed address shown as "<address>": the
-// screen's log lines name mappings that differ from run to run.
-std::vector<std::string> linesWithoutAddresses(const std::string& out) {
-    static const std::regex address("0x[0-9a-fA-F]+");
-    std::vector<std::string> lines = splitLines(out);
-    for (std::string& line : lines) line = std::regex_replace(line, address, "<address>");
-    return lines;
-}
-
-// What start-up prints when the screen opens, before the executable's folder.
-const std::vector<std::string> SCREEN_OPENING = {
-    "Got /dev/mem at <address>", "Got blitter at: <address>", "dummy blit", "clear bb",
-    "BackBuffer is <address> (virtual)", "Extensions",
-};
-
-// What start-up prints when no "smalfont.bmp" is beside the program (whose
-// folder is no archive either).
-const std::vector<std::string> NO_PICTURE_FONT = {
-    "fopen(\"smalfont.bmp\", \"rb\") failed. Mode is rb",
-    "fopen_case - bailing out",
-    "can't open(3): smalfont.bmp",
-};
-
-std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 TEST(Lifecycle, StartAndEndLogInOrder) {
