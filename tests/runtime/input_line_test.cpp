@@ -13,7 +13,7 @@ namespace {
 constexpr uint32_t A = 1u << 12, B = 1u << 13, STICK = 1u << 18, START = 1u << 8, UP = 1u << 0,
                    SELECT = 1u << 9, RIGHT = 1u << 6;
 // Long enough for the editor to see every state even on a busy machine.
-constexpr uint64_t STEP_MS = 120;
+constexpr uint64_t STEP_MS = 250;
 
 class LineInput : public InputTest {
 protected:
@@ -33,9 +33,10 @@ protected:
 
 TEST_F(LineInput, TypedCharactersAreAppendedUntilStart) {
     openDevice();
-    // A types ',', B ' ', the stick press '9'; a key held on typing another
-    // is not typed again; Select types nothing.
-    typeOnThePad({A, 0, B, 0, STICK, STICK | UP, SELECT, STICK, 0, UP, START});
+    // A types ',', B ' ' (and wins over A), the stick press '9' (and wins
+    // over up, so nothing new is typed); Select types nothing, so the stick
+    // press after it is a new press.
+    typeOnThePad({A, A | B, STICK, STICK | UP, SELECT, STICK, UP, START});
     RtText text("Name:");
     inputLine(text.get(), 10, 20);
     EXPECT_EQ(std::string(text.cStr()), "Name:, 99\xC8");
@@ -43,13 +44,13 @@ TEST_F(LineInput, TypedCharactersAreAppendedUntilStart) {
 
 TEST_F(LineInput, FileNameKeepsItsPromptAndNumbersReadTheirText) {
     openDevice();
-    typeOnThePad({RIGHT, 0, A, START});
+    typeOnThePad({RIGHT, A, START});
     RtString name;
     inputFileName(name);
     EXPECT_EQ(std::string(name.cStr()), "File:\xCD,");
     name.destroy();
 
-    typeOnThePad({STICK, 0, STICK, 0, B, STICK, START});
+    typeOnThePad({STICK, 0, STICK, B, STICK, START});
     double number = -1;
     inputNumber(number, 5, 6);
     EXPECT_EQ(number, 99.0) << "\"99 9\" reads as 99";
