@@ -2,7 +2,7 @@
 
 #include "renderer/gl.h"
 #include "renderer/list_internal.h"
-#include "runtime/gp2x/upper_memory.h"
+#include "renderer/upper_block.h"
 
 GLContext* currentContext = nullptr;
 
@@ -28,9 +28,9 @@ void releaseContext(GLContext* c) {
     if (c->texture_hash) freeTextureObjects(c);
     freeSharedTables(c);
     freeSpecularTables(c);
-    for (FixedMatrix4* stack : c->matrix_stack) UpperFree(stack);
-    UpperFree(c->vertices);
-    UpperFree(c);
+    for (FixedMatrix4* stack : c->matrix_stack) releaseUpper(stack);
+    releaseUpper(c->vertices);
+    releaseUpper(c);
 }
 
 void setDefaults(GLContext* c) {
@@ -64,8 +64,8 @@ void initSharedTables(GLContext* c) {
 }
 
 void freeSharedTables(GLContext* c) {
-    UpperFree(c->list_table);
-    UpperFree(c->texture_hash);
+    releaseUpper(c->list_table);
+    releaseUpper(c->texture_hash);
     c->list_table = nullptr;
     c->texture_hash = nullptr;
 }

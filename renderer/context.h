@@ -8,6 +8,7 @@
 #include "renderer/light.h"
 #include "renderer/matrix.h"
 #include "renderer/raster_buffer.h"
+#include "renderer/screen_context.h"
 #include "renderer/texture.h"
 #include "renderer/vertex.h"
 
@@ -271,11 +272,5 @@ void makeFrameBufferCurrent(FrameBufferContext* context, int32_t index);
 void resizeFrameBufferContext(FrameBufferContext* context, int32_t width, int32_t height,
                               void** frameBuffers);
 
-// The console's entry points: the context on the back buffer, its release,
-// and the re-pointing of its colour buffer after every page flip (the depth
-// buffer is kept).
-int32_t createScreenContext(int32_t width, int32_t height, void* backBuffer);
-int32_t shutdownRenderer();
-void setScreenContextBackBuffer(void* backBuffer);
 
 GLContext* getCurrentContext();

@@ -1,6 +1,6 @@
 #include "renderer/context.h"
 
-#include "runtime/gp2x/upper_memory.h"
+#include "renderer/upper_block.h"
 
 #include <cstdlib>
 
@@ -40,9 +40,9 @@ FrameBufferContext* createFrameBufferContext(int32_t width, int32_t height, int3
 void deleteFrameBufferContext(FrameBufferContext* record) {
     if (!record) return;
     for (int32_t j = 0; j < record->count; ++j) closeRasterBuffer(record->buffers[j]);
-    UpperFree(record->buffers);
-    UpperFree(record->frame_buffers);
-    UpperFree(record);
+    releaseUpper(record->buffers);
+    releaseUpper(record->frame_buffers);
+    releaseUpper(record);
     if (--frameBufferContextCount == 0) closeContext();
 }
 
@@ -61,25 +61,28 @@ void resizeFrameBufferContext(FrameBufferContext* record, int32_t width, int32_t
     record->height = height;
 }
 
+void releaseScreenContext() {
+    if (!screenFrameContext) return;
+    deleteFrameBufferContext(screenFrameContext);
+    screenFrameContext = nullptr;
+}
+
 int32_t createScreenContext(int32_t width, int32_t height, void* backBuffer) {
     upperMemInit();
     // A screen context left from an earlier open would otherwise be lost.
-    if (screenFrameContext) {
-        deleteFrameBufferContext(screenFrameContext);
-        screenFrameContext = nullptr;
-    }
+    releaseScreenContext();
+    // A screen opened with no width or height still gets a drawable context:
+    // a buffer of at least one pixel each way over the frame buffer.
     void* frameBuffers[1] = {backBuffer};
-    FrameBufferContext* record = createFrameBufferContext(width, height, 16, frameBuffers, 1);
+    FrameBufferContext* record =
+        createFrameBufferContext(width < 1 ? 1 : width, height < 1 ? 1 : height, 16, frameBuffers, 1);
     currentContext->raster_buffer = record->buffers[0];
     screenFrameContext = record;
     return 1;
 }
 
 int32_t shutdownRenderer() {
-    if (screenFrameContext) {
-        deleteFrameBufferContext(screenFrameContext);
-        screenFrameContext = nullptr;
-    }
+    releaseScreenContext();
     upperMemClose();
     return 1;
 }

@@ -3,7 +3,7 @@
 #include "renderer/context.h"
 #include "renderer/gl_assert.h"
 #include "renderer/gl_constants.h"
-#include "runtime/gp2x/upper_memory.h"
+#include "renderer/upper_block.h"
 
 namespace {
 
@@ -179,7 +179,7 @@ void fillSpecularTable(SpecularTable* table, sll shininess) {
 void freeSpecularTables(GLContext* c) {
     for (SpecularTable* t = c->specular_tables; t;) {
         SpecularTable* next = t->next;
-        UpperFree(t);
+        releaseUpper(t);
         t = next;
     }
     c->specular_tables = nullptr;

@@ -2,7 +2,7 @@
 #include "renderer/gl_assert.h"
 #include "renderer/list_internal.h"
 #include "renderer/op_handlers.h"
-#include "runtime/gp2x/upper_memory.h"
+#include "renderer/upper_block.h"
 
 namespace {
 
@@ -15,8 +15,8 @@ DisplayList* newEmptyList() {
     auto* head = static_cast<DisplayList*>(UpperCalloc(sizeof(DisplayList)));
     OpBlock* block = newBlock();
     if (!head || !block) {
-        UpperFree(head);
-        UpperFree(block);
+        releaseUpper(head);
+        releaseUpper(block);
         return nullptr;
     }
     block->cells[0].op = OP_EndList;
@@ -35,10 +35,10 @@ void releaseDisplayList(DisplayList* list) {
     if (!list) return;
     for (OpBlock* block = list->first; block;) {
         OpBlock* next = block->next;
-        UpperFree(block);
+        releaseUpper(block);
         block = next;
     }
-    UpperFree(list);
+    releaseUpper(list);
 }
 
 void compileRecord(GLContext* c, const GLParam* record) {

@@ -1,6 +1,6 @@
 #include "renderer/raster_buffer.h"
 
-#include "runtime/gp2x/upper_memory.h"
+#include "renderer/upper_block.h"
 
 #include <cstring>
 
@@ -55,14 +55,14 @@ RasterBuffer* openRasterBuffer(int32_t width, int32_t height, int32_t mode, void
     buffer->colourCount = 0;
     buffer->depthBuffer = static_cast<uint16_t*>(UpperMalloc(depthBytes));
     if (!buffer->depthBuffer) {
-        UpperFree(buffer);
+        releaseUpper(buffer);
         return nullptr;
     }
     // A fresh depth buffer would otherwise hold whatever the window held.
     fill16(buffer->depthBuffer, 0, depthBytes / 2);
     if (!attachPixels(buffer, frameBuffer)) {
-        UpperFree(buffer->depthBuffer);
-        UpperFree(buffer);
+        releaseUpper(buffer->depthBuffer);
+        releaseUpper(buffer);
         return nullptr;
     }
     buffer->texture = nullptr;
@@ -71,9 +71,9 @@ RasterBuffer* openRasterBuffer(int32_t width, int32_t height, int32_t mode, void
 
 void closeRasterBuffer(RasterBuffer* buffer) {
     if (!buffer) return;
-    if (buffer->ownsPixels) UpperFree(buffer->pixels);
-    UpperFree(buffer->depthBuffer);
-    UpperFree(buffer);
+    if (buffer->ownsPixels) releaseUpper(buffer->pixels);
+    releaseUpper(buffer->depthBuffer);
+    releaseUpper(buffer);
 }
 
 int resizeRasterBuffer(RasterBuffer* buffer, void* frameBuffer, int32_t width, int32_t height) {
@@ -81,10 +81,10 @@ int resizeRasterBuffer(RasterBuffer* buffer, void* frameBuffer, int32_t width, i
     buffer->width = width;
     buffer->height = height;
     buffer->lineBytes = width * 2;
-    UpperFree(buffer->depthBuffer);
+    releaseUpper(buffer->depthBuffer);
     uint32_t bytes = planeBytes(width, height, width * 2);
     buffer->depthBuffer = bytes ? static_cast<uint16_t*>(UpperMalloc(bytes)) : nullptr;
-    if (buffer->ownsPixels) UpperFree(buffer->pixels);
+    if (buffer->ownsPixels) releaseUpper(buffer->pixels);
     buffer->pixels = nullptr;
     buffer->ownsPixels = 0;
     bool pixelsOk = bytes && attachPixels(buffer, frameBuffer);
@@ -92,7 +92,7 @@ int resizeRasterBuffer(RasterBuffer* buffer, void* frameBuffer, int32_t width, i
 }
 
 void retargetRasterBuffer(RasterBuffer* buffer, void* frameBuffer) {
-    if (buffer->ownsPixels) UpperFree(buffer->pixels);
+    if (buffer->ownsPixels) releaseUpper(buffer->pixels);
     buffer->pixels = static_cast<uint16_t*>(frameBuffer);
     buffer->ownsPixels = 0;
 }

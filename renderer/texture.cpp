@@ -3,7 +3,7 @@
 #include "renderer/context.h"
 #include "renderer/gl.h"
 #include "renderer/gl_assert.h"
-#include "runtime/gp2x/upper_memory.h"
+#include "renderer/upper_block.h"
 
 namespace {
 
@@ -12,8 +12,8 @@ TextureObject** chainOf(GLContext* c, int32_t handle) {
 }
 
 void releaseTextureObject(TextureObject* t) {
-    for (TextureImage& image : t->levels) UpperFree(image.pixels);
-    UpperFree(t);
+    for (TextureImage& image : t->levels) releaseUpper(image.pixels);
+    releaseUpper(t);
 }
 
 // Step through a source of `size` pixels for 256 texels, 16.16 fixed point:
@@ -133,7 +133,7 @@ void glopTexImage2D(GLContext* c, GLParam* p) {
     TextureObject* t = c->bound_texture ? c->bound_texture : findTextureObject(c, 0);
     if (!t) return;
     TextureImage* image = &t->levels[level];
-    UpperFree(image->pixels);
+    releaseUpper(image->pixels);
     image->pixels = static_cast<uint16_t*>(UpperMalloc(TEXTURE_IMAGE_BYTES));
     if (!image->pixels) {
         image->width = image->height = 0;

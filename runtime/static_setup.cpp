@@ -1,5 +1,6 @@
 #include "runtime/static_setup.h"
 
+#include "runtime/gp2x/gp2x_screen.h"
 #include "runtime/lifecycle.h"
 
 #include <cstdlib>
@@ -13,6 +14,7 @@ void destroyApplicationTitle() { applicationTitle.destroy(); }
 // ordinary static constructor (the game's own global texts among them), so
 // their exit-time handlers run before the runtime's.
 __attribute__((constructor(101))) void runStaticSetup() {
+    initScreenGlobals();
     initRuntimeCoreGlobals();
     initApplicationTitle();
 }

@@ -156,6 +156,11 @@ class Assertions : public RendererTest {};
 
 TEST_F(Assertions, PrintTheCheckedTextAndAbort) {
     for (const Case& k : CASES) {
+        // The context lives in the shared upper-memory window, so what the
+        // child changed before it died is seen here: start each case anew.
+        releaseScreenContext();
+        createScreenContext(WIDTH, HEIGHT, frame.data());
+        c = currentContext;
         EXPECT_EXIT(k.misuse(c), testing::KilledBySignal(SIGABRT), assertionMessage(k.module, k.signature, k.text))
             << k.name;
     }

@@ -233,7 +233,9 @@ TEST_F(DisplayLists, ClosingTheContextReleasesEverythingItOwns) {
     glTexImage2D(GL_TEXTURE_2D, 0, 3, 1, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels);
     glMaterialf(GL_FRONT, GL_SHININESS, 4);
     getSpecularTable(c, c->materials[0].table_key, c->materials[0].shininess);
+    testing::internal::CaptureStderr();
     deleteFrameBufferContext(screenFrameContext);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no bad frees";
     screenFrameContext = nullptr;
     EXPECT_EQ(currentContext, nullptr);
 

@@ -99,6 +99,20 @@ TEST_F(Raster, GlClearUsesTheClearColourAndTheFarthestDepth) {
     EXPECT_TRUE(all(frame.data(), frame.size(), 0xF800));
 }
 
+TEST_F(Raster, AScreenWithoutWidthOrHeightStillGetsADrawableContext) {
+    releaseScreenContext();
+    EXPECT_EQ(currentContext, nullptr);
+    createScreenContext(0, -3, frame.data());
+    c = currentContext;
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->raster_buffer->width, 1);
+    EXPECT_EQ(c->raster_buffer->height, 1);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(frame[0], 0xFFFF);
+    EXPECT_EQ(frame[1], 0xABCD);
+}
+
 TEST_F(Raster, AfterAFlipDrawingGoesToTheNewBackBufferAndTheDepthBufferStays) {
     RasterBuffer* b = c->raster_buffer;
     EXPECT_EQ(b->pixels, frame.data());
