@@ -3,6 +3,7 @@
 #include "renderer/screen_context.h"
 
 #include "runtime/gp2x/hardware.h"
+#include "runtime/gp2x/register_map.h"
 #include "runtime/gp2x/screen_internal.h"
 #include "runtime/gp2x/upper_memory.h"
 
@@ -14,22 +15,7 @@ ScreenHardware screenHardware;
 
 namespace {
 
-constexpr uint32_t DISPLAY_PHYSICAL = 0xC0000000u;
-constexpr uint32_t DISPLAY_BLOCK_SIZE = 0x10000;
-constexpr uint32_t BLITTER_PHYSICAL = 0xE0020000u;
-constexpr uint32_t BLITTER_BLOCK_SIZE = 0x100;
-
-constexpr uint32_t REG_STATUS = 0x1182;
-constexpr uint16_t SYNC_BIT = 0x10;
-constexpr uint32_t REG_SYNC_POLARITY = 0x2920;
-constexpr uint16_t POLARITY_BIT = 0x40;
-constexpr uint32_t REG_SHOWN_LOW_COPY = 0x290E;
-constexpr uint32_t REG_SHOWN_HIGH_COPY = 0x2910;
-constexpr uint32_t REG_SHOWN_LOW = 0x2912;
-constexpr uint32_t REG_SHOWN_HIGH = 0x2914;
-constexpr uint32_t REG_904 = 0x904;
-constexpr uint32_t REG_90A = 0x90A;
-constexpr uint32_t REG_CPU_CLOCK = 0x910;
+using namespace display_reg;
 
 [[noreturn]] void failMapping() {
     std::puts("mmap failed");
@@ -38,25 +24,25 @@ constexpr uint32_t REG_CPU_CLOCK = 0x910;
 
 void closeScreenAtExit() { gp2xScreen.close(); }
 
-void setCpuClock(uint32_t megahertz) { hw::write16(screenHardware.display, REG_CPU_CLOCK, cpuClockValue(megahertz)); }
+void setCpuClock(uint32_t megahertz) { hw::write16(screenHardware.display, CPU_CLOCK, cpuClockValue(megahertz)); }
 
 // The controller shows the frame whose address halves were written last;
 // the copies go to the second pair of address registers.
 void showPhysical(uint32_t physical) {
     hw::RegisterBlock* d = screenHardware.display;
-    hw::write16(d, REG_SHOWN_LOW, static_cast<uint16_t>(physical));
-    hw::write16(d, REG_SHOWN_LOW_COPY, hw::read16(d, REG_SHOWN_LOW));
-    hw::write16(d, REG_SHOWN_HIGH, static_cast<uint16_t>(physical >> 16));
-    hw::write16(d, REG_SHOWN_HIGH_COPY, hw::read16(d, REG_SHOWN_HIGH));
+    hw::write16(d, SHOWN_LOW, static_cast<uint16_t>(physical));
+    hw::write16(d, SHOWN_LOW_COPY, hw::read16(d, SHOWN_LOW));
+    hw::write16(d, SHOWN_HIGH, static_cast<uint16_t>(physical >> 16));
+    hw::write16(d, SHOWN_HIGH_COPY, hw::read16(d, SHOWN_HIGH));
 }
 
 void waitForVerticalSync() {
     hw::RegisterBlock* d = screenHardware.display;
     if (screenHardware.syncPolarity) {
-        while (hw::read16(d, REG_STATUS) & SYNC_BIT) {
+        while (hw::read16(d, STATUS) & SYNC_BIT) {
         }
     } else {
-        while (!(hw::read16(d, REG_STATUS) & SYNC_BIT)) {
+        while (!(hw::read16(d, STATUS) & SYNC_BIT)) {
         }
     }
 }
@@ -117,16 +103,16 @@ void Gp2xScreen::open(int32_t unused, int32_t w, int32_t h, int32_t rotatedFlag)
     int memFd = upperMemDescriptor();
     screenHardware.display = hw::mapRegisters(memFd, DISPLAY_PHYSICAL, DISPLAY_BLOCK_SIZE);
     if (!screenHardware.display) failMapping();
-    screenHardware.syncPolarity = (hw::read16(screenHardware.display, REG_SYNC_POLARITY) & POLARITY_BIT) != 0;
+    screenHardware.syncPolarity = (hw::read16(screenHardware.display, SYNC_POLARITY) & POLARITY_BIT) != 0;
     screenHardware.blitter = hw::mapRegisters(memFd, BLITTER_PHYSICAL, BLITTER_BLOCK_SIZE);
     if (!screenHardware.blitter) failMapping();
     std::printf("Got blitter at: %p\n", hw::registerBlockAddress(screenHardware.blitter));
 
     hw::RegisterBlock* d = screenHardware.display;
-    screenHardware.saved904 = hw::read16(d, REG_904);
-    screenHardware.saved90A = hw::read16(d, REG_90A);
-    hw::write16(d, REG_90A, 0xFFFF);
-    hw::write16(d, REG_904, static_cast<uint16_t>(screenHardware.saved904 | 0x400));
+    screenHardware.saved904 = hw::read16(d, POWER_A);
+    screenHardware.saved90A = hw::read16(d, POWER_B);
+    hw::write16(d, POWER_B, 0xFFFF);
+    hw::write16(d, POWER_A, static_cast<uint16_t>(screenHardware.saved904 | 0x400));
 
     front = mapFrameBuffer(FRAME_BUFFER_0_PHYSICAL);
     if (!screenHardware.keptBackBuffer) screenHardware.keptBackBuffer = mapFrameBuffer(FRAME_BUFFER_1_PHYSICAL);
@@ -158,8 +144,8 @@ void Gp2xScreen::close() {
     }
     std::printf("Cleaning up...");
     if (screenHardware.display && screenHardware.blitter) {
-        hw::write16(screenHardware.display, REG_904, screenHardware.saved904);
-        hw::write16(screenHardware.display, REG_90A, screenHardware.saved90A);
+        hw::write16(screenHardware.display, POWER_A, screenHardware.saved904);
+        hw::write16(screenHardware.display, POWER_B, screenHardware.saved90A);
         waitForBlitter();
         setCpuClock(200);
     }

@@ -4,17 +4,13 @@
 #include "runtime/gp2x/gp2x_screen.h"
 
 #include "runtime/gp2x/hardware.h"
+#include "runtime/gp2x/register_map.h"
 #include "runtime/gp2x/screen_internal.h"
 
 namespace {
 
-enum : uint32_t {
-    DST_CONTROL = 0x00, DST_ADDRESS = 0x04, DST_PITCH = 0x08,
-    SRC_CONTROL = 0x0C, SRC_ADDRESS = 0x10, SRC_PITCH = 0x14,
-    PATTERN_CONTROL = 0x20, PATTERN_COLOUR = 0x24, PATTERN_COLOUR_2 = 0x28,
-    SIZE = 0x2C, OPERATION = 0x30, STATUS = 0x34,
-};
-constexpr uint32_t ODD_PIXEL = 0x10;
+using namespace blit_reg;
+
 constexpr uint32_t DST_ENABLED = 0x20;
 constexpr uint32_t SRC_COPY = 0x1A0;
 constexpr uint32_t PATTERN_SOLID = 0x30;

@@ -126,6 +126,28 @@ TEST(Lifecycle, StaticSetUpAndExitOrderDoNotDependOnLinkOrder) {
     EXPECT_EQ(rb.exitStatus, 42);
 }
 
+TEST(Lifecycle, RunProgramInsteadReplacesTheProcessAfterShutdown) {
+    Installed in;
+    std::string other = in.folder.file("other");
+    copyFileWithMode(MENU_STUB, other);
+    ChildResult r = run(in, {"run-instead", other});
+    std::vector<std::string> lines = splitLines(r.out);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "shutdown");
+    EXPECT_EQ(lines.back(), "menu started as " + other + " in " + in.folder.path());
+    EXPECT_EQ(r.exitStatus, 0);
+
+    ChildResult failed = run(in, {"run-instead", "/no/such/program"});
+    lines = splitLines(failed.out);
+    auto at = std::find(lines.begin(), lines.end(), "failed to call: /no/such/program");
+    ASSERT_NE(at, lines.end()) << failed.out;
+    EXPECT_EQ(at[-1], "shutdown");
+    // END follows: its own shut-down line, then no menu, "exit".
+    EXPECT_EQ(at[1], "shutdown");
+    EXPECT_EQ(count(lines, "exit"), 1);
+    EXPECT_EQ(failed.exitStatus, 0);
+}
+
 struct MenuCase {
     std::vector<std::string> placed;  // stand-ins placed beside the program
     std::string startedAs;            // program name it runs with, "" = none runs

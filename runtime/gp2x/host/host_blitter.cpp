@@ -11,15 +11,7 @@
 
 namespace {
 
-enum : uint32_t {
-    DST_CONTROL = 0x00, DST_ADDRESS = 0x04, DST_PITCH = 0x08,
-    SRC_CONTROL = 0x0C, SRC_ADDRESS = 0x10, SRC_PITCH = 0x14,
-    PATTERN_CONTROL = 0x20, PATTERN_COLOUR = 0x24, PATTERN_COLOUR_2 = 0x28,
-    SIZE = 0x2C, OPERATION = 0x30, STATUS = 0x34,
-};
-constexpr uint32_t ODD_PIXEL = 0x10;
-constexpr uint32_t KEYED = 0x800;
-constexpr uint8_t ROP_SOURCE = 0xCC, ROP_PATTERN = 0xF0, ROP_DESTINATION = 0xAA;
+using namespace blit_reg;
 
 // Rows start at any even address; an odd pitch may leave one at an odd
 // byte, which is copied byte-wise.

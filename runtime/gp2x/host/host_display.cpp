@@ -12,16 +12,7 @@
 
 namespace {
 
-constexpr uint32_t REG_STATUS = 0x1182;
-constexpr uint16_t SYNC_BIT = 0x10;
-constexpr uint32_t REG_SYNC_POLARITY = 0x2920;
-constexpr uint16_t POLARITY_BIT = 0x40;
-constexpr uint32_t REG_SHOWN_LOW = 0x2912;
-constexpr uint32_t REG_SHOWN_HIGH = 0x2914;
-constexpr uint32_t REG_SHOWN_HIGH_COPY = 0x2910;
-constexpr uint32_t REG_CPU_CLOCK = 0x910;
-constexpr uint32_t REG_POWER_A = 0x904;
-constexpr uint32_t REG_POWER_B = 0x90A;
+using namespace display_reg;
 
 using Clock = std::chrono::steady_clock;
 constexpr auto FRAME_PERIOD = std::chrono::microseconds(16667);
@@ -31,10 +22,10 @@ public:
     Display() {
         // Power-on values, chosen so that a restore at close can be told from
         // what open writes.
-        regs[REG_POWER_A / 2] = 0x0012;
-        regs[REG_POWER_B / 2] = 0x1234;
-        regs[REG_CPU_CLOCK / 2] = 0x4904;
-        regs[REG_SYNC_POLARITY / 2] = 0x0080;
+        regs[POWER_A / 2] = 0x0012;
+        regs[POWER_B / 2] = 0x1234;
+        regs[CPU_CLOCK / 2] = 0x4904;
+        regs[SYNC_POLARITY / 2] = 0x0080;
     }
 
     uint16_t stored(uint32_t offset) const { return inside(offset) ? regs[offset / 2] : 0; }
@@ -42,8 +33,8 @@ public:
     uint16_t read16(uint32_t offset) override {
         if (!check(offset)) return 0;
         if (offset >= 0xD00 && offset <= 0xD06) return bus.read(offset);
-        if (offset == REG_SYNC_POLARITY) return regs[offset / 2] & ~POLARITY_BIT;
-        if (offset == REG_STATUS) return static_cast<uint16_t>(regs[offset / 2] | waitForSync());
+        if (offset == SYNC_POLARITY) return regs[offset / 2] & ~POLARITY_BIT;
+        if (offset == STATUS) return static_cast<uint16_t>(regs[offset / 2] | waitForSync());
         return regs[offset / 2];
     }
 
@@ -54,8 +45,8 @@ public:
             return;
         }
         regs[offset / 2] = value;
-        if (offset == REG_SHOWN_HIGH_COPY)
-            hostPresent((static_cast<uint32_t>(regs[REG_SHOWN_HIGH / 2]) << 16) | regs[REG_SHOWN_LOW / 2]);
+        if (offset == SHOWN_HIGH_COPY)
+            hostPresent((static_cast<uint32_t>(regs[SHOWN_HIGH / 2]) << 16) | regs[SHOWN_LOW / 2]);
     }
 
     uint32_t read32(uint32_t offset) override {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "runtime/gp2x/hardware.h"
+#include "runtime/gp2x/register_map.h"
 
 #include <cstdint>
 
@@ -20,11 +21,6 @@ public:
 };
 
 }  // namespace hw
-
-constexpr uint32_t DISPLAY_PHYSICAL = 0xC0000000u;
-constexpr uint32_t DISPLAY_BLOCK_SIZE = 0x10000;
-constexpr uint32_t BLITTER_PHYSICAL = 0xE0020000u;
-constexpr uint32_t BLITTER_BLOCK_SIZE = 0x100;
 
 // The two simulated devices, made at first use and kept for the process.
 hw::RegisterBlock& hostDisplayController();

@@ -363,3 +363,24 @@ TEST(StandInSettings, FrameSelections) {
 }
 
 }  // namespace
+
+namespace {
+
+// SDL's dummy video driver gives a window surface without a display.
+TEST_F(OpenScreen, TheWindowShowsFramesAndReadsItsKeyboard) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    testing::internal::CaptureStderr();
+    resetStandIn({{ENV_HOST_WINDOW, "1"}, {ENV_HOST_WINDOW_SCALE, "3"}});
+    gp2xScreen.fillRect(0, 0, 320, 240, 0x8410);
+    gp2xScreen.flip();
+    HostWindowInput input;
+    ASSERT_TRUE(hostWindowInput(input));
+    EXPECT_EQ(input.buttons, 0u);
+    EXPECT_FALSE(input.touching);
+    EXPECT_EQ(readButtons(), 0u);
+    EXPECT_EQ(readTouch().pressure, 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("no window"), std::string::npos) << err;
+}
+
+}  // namespace
