@@ -68,6 +68,10 @@ double listDirectory(const RtString& pattern, StrArray& array) {
     int32_t i = 0;
     for (const std::string& name : folders) array.element(i++)->assignCString(name.c_str());
     for (const std::string& name : files) array.element(i++)->assignCString(name.c_str());
-    size_t packedFiles = files.size() < MAX_PACKED_FILES ? files.size() : MAX_PACKED_FILES;
-    return static_cast<double>(packedFiles) + 65536.0 * static_cast<double>(folders.size());
+    return packListingCounts(files.size(), folders.size());
+}
+
+double packListingCounts(size_t files, size_t folders) {
+    size_t packedFiles = files < MAX_PACKED_FILES ? files : MAX_PACKED_FILES;
+    return static_cast<double>(packedFiles) + 65536.0 * static_cast<double>(folders);
 }

@@ -14,6 +14,11 @@ namespace {
 
 constexpr size_t COPY_BLOCK = 4096;
 
+bool isRegular(FILE* opened) {
+    struct stat info{};
+    return fstat(fileno(opened), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool sameFile(FILE* opened, const char* path) {
     struct stat a{}, b{};
     if (fstat(fileno(opened), &a) != 0 || stat(path, &b) != 0) return false;
@@ -45,8 +50,9 @@ int deleteFile(const RtString& name) { return std::remove(name.cStr()) == 0 ? 0 
 void copyFile(const RtString& source, const RtString& destination) {
     FILE* in = fopen_case(source.cStr(), "rb");
     if (in == nullptr) return;
-    // Opening the source itself for writing would empty it before the copy.
-    if (sameFile(in, destination.cStr())) {
+    // A folder or device has no size to copy; opening the source itself for
+    // writing would empty it before the copy.
+    if (!isRegular(in) || sameFile(in, destination.cStr())) {
         std::fclose(in);
         return;
     }

@@ -17,9 +17,9 @@ double getFileSize(const RtString& name);
 // The C library's remove: 0 done, -1 not done.
 int deleteFile(const RtString& name);
 
-// Copies in blocks of 4096 bytes. A missing source does nothing; a
-// destination that is the source itself is left alone; a copy that fails
-// half-way deletes the destination.
+// Copies in blocks of 4096 bytes. A missing source, or one that is not a
+// regular file, does nothing; a destination that is the source itself is
+// left alone; a copy that fails half-way deletes the destination.
 void copyFile(const RtString& source, const RtString& destination);
 
 // 1 when the name exists and is a folder, else 0.
