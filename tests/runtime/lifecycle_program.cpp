@@ -1,5 +1,8 @@
 // A program built on the runtime for black-box tests of start-up and END.
 // The first argument chooses what it does after start-up.
+#include "files/file_channels.h"
+#include "files/ini_store.h"
+#include "files/line_file_cache.h"
 #include "runtime/errors.h"
 #include "runtime/lifecycle.h"
 #include "runtime/program_entry.h"
@@ -53,6 +56,15 @@ void gameEntry(const char* commandLine) {
         shutdownRuntime();
     } else if (mode == "end-command") {
         endCommand();
+    } else if (mode == "files-left-open") {
+        // Changes still in memory or in stream buffers when END hands over.
+        RtText ini("handover.ini"), section("s"), key("k"), value("v"), text("kept");
+        openIniFile(ini.get());
+        putIniValue(section.get(), key.get(), value.get());
+        writeLineFileText("handover.txt", 2, text.get());
+        RtText channelFile("channel.bin");
+        openFileChannel(0, channelFile.get(), 0);
+        writeChannelString(0, text.get());
     }
     // The main part returned: END.
     endProgram();

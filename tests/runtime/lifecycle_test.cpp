@@ -125,6 +125,18 @@ TEST(Lifecycle, StaticSetUpAndExitOrderDoNotDependOnLinkOrder) {
     EXPECT_EQ(rb.exitStatus, 42);
 }
 
+TEST(Lifecycle, FileChangesSurviveTheHandOverToTheMenu) {
+    Installed in;
+    copyFileWithMode(MENU_STUB, in.folder.file("gp2xmenu.pge"));
+    ChildResult r = run(in, {"files-left-open"});
+    std::vector<std::string> lines = splitLines(r.out);
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines.back(), "menu started as gp2xmenu.gpe in " + in.folder.path());
+    EXPECT_EQ(readTextFile(in.folder.file("handover.ini")), "[s]\r\nk=v\r\n");
+    EXPECT_EQ(readTextFile(in.folder.file("handover.txt")), "\r\n\r\nkept\r\n");
+    EXPECT_EQ(readTextFile(in.folder.file("channel.bin")), "kept");
+}
+
 struct MenuCase {
     std::vector<std::string> placed;  // stand-ins placed beside the program
     std::string startedAs;            // program name it runs with, "" = none runs
