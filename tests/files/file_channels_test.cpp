@@ -1,7 +1,7 @@
 #include "files/file_channels.h"
 
 #include "runtime/errors.h"
-#include "tests/files/scratch_folder.h"
+#include "tests/files/file_test_support.h"
 #include "tests/support/forked_call.h"
 
 #include <gtest/gtest.h>
@@ -16,19 +16,11 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 std::string readLine(double channel) {
-    RtString line;
-    readChannelLine(line, channel);
-    std::string text(line.cStr(), line.length);
-    line.destroy();
-    return text;
+    return takeText([&](RtString& line) { readChannelLine(line, channel); });
 }
 
 std::string readBytes(double channel, double count) {
-    RtString bytes;
-    readChannelBytes(bytes, channel, count);
-    std::string text(bytes.cStr(), bytes.length);
-    bytes.destroy();
-    return text;
+    return takeText([&](RtString& bytes) { readChannelBytes(bytes, channel, count); });
 }
 
 double openChannel(double channel, const std::string& name, double mode) {

@@ -1,7 +1,7 @@
 #include "files/directory_listing.h"
 #include "files/file_utils.h"
 
-#include "tests/files/scratch_folder.h"
+#include "tests/files/file_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +16,6 @@
 
 namespace {
 
-std::string textOf(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-template <typename F>
-auto quietly(F f) {
-    testing::internal::CaptureStdout();
-    auto result = f();
-    testing::internal::GetCapturedStdout();
-    return result;
-}
-
 double exists(const char* name) { return quietly([&] { RtText n(name); return fileExists(n.get()); }); }
 double sizeOf(const char* name) { return quietly([&] { RtText n(name); return getFileSize(n.get()); }); }
 
@@ -37,11 +27,7 @@ std::string copy(const char* from, const char* to) {
 }
 
 std::string currentDirectory() {
-    RtString text;
-    getCurrentDirectory(text);
-    std::string out = text.cStr();
-    text.destroy();
-    return out;
+    return takeText([](RtString& text) { getCurrentDirectory(text); });
 }
 
 using FileUtilities = ::testing::Test;

@@ -1,9 +1,6 @@
 #include "files/ini_store.h"
 
-#include "files/archive.h"
-#include "files/unpack_folder.h"
-#include "tests/files/hand_archive.h"
-#include "tests/files/scratch_folder.h"
+#include "tests/files/file_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -28,15 +25,9 @@ Sections contents(const IniStore& store) {
     return out;
 }
 
-std::string textOf(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
 std::string get(const char* section, const char* key) {
     RtText s(section), k(key);
-    RtString value;
-    getIniValue(value, s.get(), k.get());
-    std::string text = value.cStr();
-    value.destroy();
-    return text;
+    return takeText([&](RtString& value) { getIniValue(value, s.get(), k.get()); });
 }
 
 void put(const std::string& section, const std::string& key, const std::string& value) {
@@ -189,12 +180,7 @@ TEST_F(IniFiles, AnUnwritableFileIsReported) {
 }
 
 TEST_F(IniFiles, AFileFromTheArchiveIsSavedUnderTheGivenName) {
-    Laid laid = layArchive({{"cfg.ini", literalBlock("[s]\r\nk=packed\r\n")}}, false);
-    writeFile("data.sbx", laid.bytes);
-    primaryArchive = createArchiveSlot();
-    RtText archiveName("data.sbx"), none;
-    setArchiveNames(archiveName.get(), none.get());
-
+    PrimaryArchive archive({{"cfg.ini", literalBlock("[s]\r\nk=packed\r\n")}});
     testing::internal::CaptureStdout();
     open("cfg.ini");
     EXPECT_EQ(get("s", "k"), "packed");
@@ -203,8 +189,6 @@ TEST_F(IniFiles, AFileFromTheArchiveIsSavedUnderTheGivenName) {
     open("other.ini");
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(textOf(readFile("cfg.ini")), "[s]\r\nk=mine\r\n");
-    releaseArchiveSlot(primaryArchive);
-    removeUnpackFolder();
 }
 
 }  // namespace

@@ -1,10 +1,7 @@
 #include "files/line_file_cache.h"
 
-#include "files/archive.h"
-#include "files/unpack_folder.h"
 #include "runtime/errors.h"
-#include "tests/files/hand_archive.h"
-#include "tests/files/scratch_folder.h"
+#include "tests/files/file_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -13,37 +10,17 @@
 
 namespace {
 
-std::string textOf(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
 std::string read(const std::string& name, int32_t line) {
-    RtString text;
-    readLineFileText(text, name.c_str(), line);
-    std::string out = text.cStr();
-    text.destroy();
-    return out;
+    return takeText([&](RtString& t) { readLineFileText(t, name.c_str(), line); });
 }
 
 std::string readByNumber(const std::string& name, double line) {
-    RtString text;
-    readLineFileTextByNumber(text, name.c_str(), line);
-    std::string out = text.cStr();
-    text.destroy();
-    return out;
+    return takeText([&](RtString& t) { readLineFileTextByNumber(t, name.c_str(), line); });
 }
 
 void write(const std::string& name, int32_t line, const std::string& text) {
     RtText t(text.c_str());
     writeLineFileText(name.c_str(), line, t.get());
-}
-
-// Reads that may miss a file print fopen_case's lines; the tests look at
-// results, not at those.
-template <typename F>
-auto quietly(F f) {
-    testing::internal::CaptureStdout();
-    auto result = f();
-    testing::internal::GetCapturedStdout();
-    return result;
 }
 
 class LineFiles : public ::testing::Test {
@@ -186,17 +163,11 @@ TEST_F(LineFiles, AFailedWriteBackIsReported) {
 }
 
 TEST_F(LineFiles, AFileFromTheArchiveIsWrittenBackUnderItsName) {
-    Laid laid = layArchive({{"scores.txt", literalBlock("10\r\n20\r\n")}}, false);
-    writeFile("data.sbx", laid.bytes);
-    primaryArchive = createArchiveSlot();
-    RtText archiveName("data.sbx"), none;
-    setArchiveNames(archiveName.get(), none.get());
+    PrimaryArchive archive({{"scores.txt", literalBlock("10\r\n20\r\n")}});
     EXPECT_EQ(quietly([] { return read("scores.txt", 1); }), "20");
     write("scores.txt", 0, "15");
     quietly([] { flushLineFileAtExit(); return 0; });
     EXPECT_EQ(textOf(readFile("scores.txt")), "15\r\n20\r\n");
-    releaseArchiveSlot(primaryArchive);
-    removeUnpackFolder();
 }
 
 }  // namespace
