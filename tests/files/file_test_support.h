@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -50,5 +51,12 @@ public:
     PrimaryArchive(const PrimaryArchive&) = delete;
     PrimaryArchive& operator=(const PrimaryArchive&) = delete;
 };
+
+// A file of no bytes (writeFile would hand fwrite a null buffer).
+inline void makeEmptyFile(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    std::fclose(f);
+}
 
 inline std::string textOf(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }

@@ -9,7 +9,7 @@
 #include <cctype>
 #include <dirent.h>
 #include <random>
-#include <regex>
+#include <regex.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -35,7 +35,7 @@ using FileUtilities = ::testing::Test;
 TEST_F(FileUtilities, ExistenceAndSize) {
     ScratchFolder folder;
     writeFile("Data.BIN", std::string(5000, 'x'));
-    writeFile("empty", std::string());
+    makeEmptyFile("empty");
     makeFolder("sub");
     EXPECT_EQ(exists("Data.BIN"), 1.0);
     EXPECT_EQ(exists("data.bin"), 1.0);  // through the case-insensitive fallback
@@ -62,7 +62,7 @@ TEST_F(FileUtilities, CopyMovesEveryByteInBlocks) {
     writeFile("src.bin", content);
     EXPECT_EQ(copy("src.bin", "dst.bin"), "");
     EXPECT_EQ(textOf(readFile("dst.bin")), content);
-    writeFile("none.bin", std::string());
+    makeEmptyFile("none.bin");
     copy("none.bin", "dst.bin");
     EXPECT_EQ(textOf(readFile("dst.bin")), "");
 }
@@ -114,7 +114,7 @@ TEST_F(FileUtilities, ListingGivesFoldersFirstThenMatchingFilesInReadingOrder) {
     ScratchFolder folder;
     makeFolder("data");
     makeFolder("save");
-    for (const char* name : {"a.png", "b.txt", "C.PNG", "png"}) writeFile(name, std::string());
+    for (const char* name : {"a.png", "b.txt", "C.PNG", "png"}) makeEmptyFile(name);
     StrArray array;
     RtText pattern("*.png");
     double result = listDirectory(pattern.get(), array);
@@ -170,17 +170,32 @@ TEST(Wildcards, Table) {
         EXPECT_EQ(matchWildcard(c.pattern, c.text), c.match) << c.pattern << " / " << c.text;
 }
 
-// An independent matcher: the pattern as a regular expression.
-std::regex patternAsRegex(const std::string& pattern) {
-    std::string re;
-    for (char c : pattern) {
-        if (c == '*') re += "[\\s\\S]*";
-        else if (c == '?') re += "[^.]";
-        else if (std::isalpha(static_cast<unsigned char>(c))) re += std::string("[") + char(std::tolower(c)) + char(std::toupper(c)) + "]";
-        else re += std::string("\\") + c;
+// An independent matcher: the pattern as a POSIX regular expression.
+class PatternRegex {
+public:
+    explicit PatternRegex(const std::string& pattern) {
+        std::string re = "^";
+        for (char c : pattern) {
+            if (c == '*') re += ".*";
+            else if (c == '?') re += "[^.]";
+            else if (std::isalpha(static_cast<unsigned char>(c))) re += std::string("[") + char(std::tolower(c)) + char(std::toupper(c)) + "]";
+            else re += std::string("[") + c + "]";
+        }
+        re += "$";
+        ok = regcomp(&compiled, re.c_str(), REG_EXTENDED | REG_NOSUB) == 0;
     }
-    return std::regex(re);
-}
+    ~PatternRegex() {
+        if (ok) regfree(&compiled);
+    }
+    PatternRegex(const PatternRegex&) = delete;
+    PatternRegex& operator=(const PatternRegex&) = delete;
+    bool compiledOk() const { return ok; }
+    bool matches(const std::string& text) const { return regexec(&compiled, text.c_str(), 0, nullptr, 0) == 0; }
+
+private:
+    regex_t compiled;
+    bool ok;
+};
 
 void allWords(const std::string& alphabet, size_t maxLength, std::vector<std::string>& out) {
     out.assign(1, "");
@@ -191,12 +206,13 @@ void allWords(const std::string& alphabet, size_t maxLength, std::vector<std::st
 
 TEST(Wildcards, AgreeWithARegularExpressionMatcher) {
     std::vector<std::string> patterns, texts;
-    allWords("aB.*?", 3, patterns);
+    allWords("aB.*?", 4, patterns);
     allWords("abA.", 4, texts);
     for (const std::string& p : patterns) {
-        std::regex re = patternAsRegex(p);
+        PatternRegex re(p);
+        ASSERT_TRUE(re.compiledOk()) << p;
         for (const std::string& t : texts)
-            ASSERT_EQ(matchWildcard(p.c_str(), t.c_str()) == 1, std::regex_match(t, re)) << p << " / " << t;
+            ASSERT_EQ(matchWildcard(p.c_str(), t.c_str()) == 1, re.matches(t)) << p << " / " << t;
     }
 
     std::mt19937 rng(12);
@@ -208,7 +224,9 @@ TEST(Wildcards, AgreeWithARegularExpressionMatcher) {
     for (int i = 0; i < 3000; ++i) {
         std::string p = word("ab*?.", 8);
         std::string t = word("aAbB.", 12);
-        ASSERT_EQ(matchWildcard(p.c_str(), t.c_str()) == 1, std::regex_match(t, patternAsRegex(p))) << p << " / " << t;
+        PatternRegex re(p);
+        ASSERT_TRUE(re.compiledOk()) << p;
+        ASSERT_EQ(matchWildcard(p.c_str(), t.c_str()) == 1, re.matches(t)) << p << " / " << t;
     }
 }
 
