@@ -4,12 +4,16 @@ function(wobbet_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  # Test programs run the runtime's ordered static set-up, as every program
+  # built on the runtime does (its main refers to it; gtest's main does not).
+  wobbet_static_setup(${name})
   target_compile_definitions(${name} PRIVATE
     WOBBET_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     WOBBET_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  set(props)
+  # No test reaches a real audio device unless it asks for a driver itself.
+  set(props PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy")
   if(T_LABELS)
-    set(props PROPERTIES LABELS "${T_LABELS}")
+    list(APPEND props LABELS "${T_LABELS}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${props})
 endfunction()

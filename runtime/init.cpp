@@ -3,6 +3,7 @@
 #include "runtime/clock.h"
 #include "runtime/end_internal.h"
 #include "runtime/settings.h"
+#include "runtime/sound.h"
 #include "values/isaac.h"
 #include "values/saturate.h"
 
@@ -25,6 +26,9 @@ int initRuntime(int32_t platformHandle, const char* title) {
     std::atexit(endProgramAtExit);
 
     applicationTitle.assignCString(title);
+
+    soundDevice = new SoundDevice();
+    soundSlots = new SoundSample[SOUND_SLOT_COUNT];
 
     // The clock counts from the epoch, so the saturated seed is the same on
     // every run, and so is the random sequence.

@@ -2,12 +2,23 @@
 
 #include "files/archive.h"
 #include "files/unpack_folder.h"
+#include "runtime/sound.h"
 
 #include <cstdio>
 
 void shutdownRuntime() {
     std::puts("shutdown");
     std::fflush(stdout);
+
+    stopMusic();
+
+    if (soundSlots != nullptr) {
+        // Array delete destroys the slots from the last to the first.
+        delete[] soundSlots;
+        soundSlots = nullptr;
+    }
+    delete soundDevice;
+    soundDevice = nullptr;
 
     releaseArchiveSlot(secondaryArchive);
     releaseArchiveSlot(primaryArchive);

@@ -4,8 +4,8 @@
 // at a normal exit.
 #pragma once
 
-// Sets up the core globals (the line-file cache, the file channels, the INI
-// store and the command line text) and registers their exit-time handlers
+// Sets up the core globals (the shared-object registry, the line-file cache,
+// the file channels, the INI store and the command line text) and registers their exit-time handlers
 // and the hooks that write files back before a hand-over to another program.
 void initRuntimeCoreGlobals();
 
