@@ -1,5 +1,6 @@
 #include "runtime/lifecycle.h"
 
+#include "network/net_session.h"
 #include "runtime/clock.h"
 #include "runtime/end_internal.h"
 #include "runtime/settings.h"
@@ -21,6 +22,8 @@ int initRuntime(int32_t platformHandle, const char* title) {
     std::atexit(endProgramAtExit);
 
     applicationTitle.assignCString(title);
+
+    netSession = createNetSession();
 
     currentFont = 0;
 
