@@ -42,7 +42,12 @@ private:
 class OwnSession {
 public:
     OwnSession() : session(createNetSession()) {}
-    ~OwnSession() { releaseNetSession(session); }
+    ~OwnSession() { release(); }
+    // Leaves as shut-down does: removals announced, thread stopped, sockets closed.
+    void release() {
+        releaseNetSession(session);
+        session = nullptr;
+    }
     OwnSession(const OwnSession&) = delete;
     OwnSession& operator=(const OwnSession&) = delete;
     NetSession& operator*() { return *session; }
