@@ -114,7 +114,7 @@ TEST_F(ClientAgainstRawHost, RepliesOfAnotherTypeAreNotAnswers) {
     auto counted = std::async(std::launch::async, [this] { return countNetPlayers(*client); });
     std::optional<NetPacket> request = peer->readPacketOfType(NET_REQ_COUNT);
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->from, 7);
+    EXPECT_EQ(int32_t(request->from), 7);
     ASSERT_TRUE(peer->sendPacket(reply(NET_REQ_HELLO, 7, 1)));
     ASSERT_TRUE(peer->sendPacket(reply(NET_REQ_PLAYER_ID, 7, 55)));
     ASSERT_TRUE(peer->sendPacket(reply(NET_REQ_COUNT, 7, 42)));

@@ -62,7 +62,7 @@ TEST(NetPacketLayout, TextHiToEverybodyIsTwentyTwoBytes) {
 
 TEST(NetPacketLayout, PlayerRecordOfAnAnnounce) {
     NetPacket packet = announcePacket("alice", 1);
-    ASSERT_EQ(packet.dataLength, 152);
+    ASSERT_EQ(int32_t(packet.dataLength), 152);
     ASSERT_EQ(netPacketWireBytes(packet), 172);
     Bytes data(packet.data, packet.data + 155);
     Bytes expected(155, 0);
@@ -92,7 +92,7 @@ TEST(NetPacketLayout, NamesAreCutTo127Characters) {
 TEST(NetPacketLayout, LongestTextFillsThePacketAndNoMore) {
     std::string text(2000, 'a');
     NetPacket packet = textPacket(101, 102, text);
-    EXPECT_EQ(packet.dataLength, 1026);
+    EXPECT_EQ(int32_t(packet.dataLength), 1026);
     EXPECT_EQ(netPacketWireBytes(packet), 1044);
     EXPECT_EQ(packet.data[1026], 0);
     packet.dataLength = 5000;
@@ -142,7 +142,7 @@ TEST(NetPacketAcceptance, KeepsOnlyWholeSoundPackets) {
 TEST(NetPacketLayout, IntegerData) {
     NetPacket packet = makePacket(NET_REQ_PLAYER_ID, 0, 102);
     setPacketInt(packet, -2);
-    EXPECT_EQ(packet.dataLength, 4);
+    EXPECT_EQ(int32_t(packet.dataLength), 4);
     EXPECT_EQ(packetBytes(packet, 24), (Bytes{'Q', 'R', 'V', 'N', 102, 4, 0, 0, 0, 0, 0, 0, 0, 102, 0, 0, 0,
                                               0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0}));
     EXPECT_EQ(packetInt(packet), -2);

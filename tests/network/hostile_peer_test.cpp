@@ -54,9 +54,9 @@ TEST_F(HostileInput, AnAnnouncedRawPlayerIsServedLikeAnyOther) {
     EXPECT_EQ(sendNetMessage(*alice, Arg("103"), Arg("0"), Arg("all")), 1.0);
     std::optional<NetPacket> text = raw->readPacketOfType(NET_MSG_TEXT);
     ASSERT_TRUE(text);
-    EXPECT_EQ(text->to, 104);
-    EXPECT_EQ(text->from, 103);
-    EXPECT_EQ(text->dataLength, 3);
+    EXPECT_EQ(int32_t(text->to), 104);
+    EXPECT_EQ(int32_t(text->from), 103);
+    EXPECT_EQ(int32_t(text->dataLength), 3);
     EXPECT_EQ(std::memcmp(text->data, "all\0\0\0", 6), 0);
     EXPECT_EQ(waitForMessage(*host, "101"), "all");
 
@@ -67,9 +67,9 @@ TEST_F(HostileInput, AnAnnouncedRawPlayerIsServedLikeAnyOther) {
     ASSERT_TRUE(raw->sendPacket(makePacket(NET_REQ_COUNT, 0, 104)));
     std::optional<NetPacket> answer = raw->readPacketOfType(NET_REQ_COUNT);
     ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->to, 104);
-    EXPECT_EQ(answer->from, 0);
-    EXPECT_EQ(answer->dataLength, 4);
+    EXPECT_EQ(int32_t(answer->to), 104);
+    EXPECT_EQ(int32_t(answer->from), 0);
+    EXPECT_EQ(int32_t(answer->dataLength), 4);
     EXPECT_EQ(packetInt(*answer), 3);
 
     NetPacket byId = makePacket(NET_REQ_PLAYER_ID, 0, 104);
