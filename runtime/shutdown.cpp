@@ -1,6 +1,9 @@
 #include "runtime/lifecycle.h"
 
+#include "files/archive.h"
+#include "files/unpack_folder.h"
 #include "network/net_session.h"
+#include "runtime/sound.h"
 
 #include <cstdio>
 
@@ -8,8 +11,23 @@ void shutdownRuntime() {
     std::puts("shutdown");
     std::fflush(stdout);
 
+    stopMusic();
+
+    if (soundSlots != nullptr) {
+        // Array delete destroys the slots from the last to the first.
+        delete[] soundSlots;
+        soundSlots = nullptr;
+    }
+    delete soundDevice;
+    soundDevice = nullptr;
+
     if (netSession != nullptr) {
         releaseNetSession(netSession);
         netSession = nullptr;
     }
+
+    releaseArchiveSlot(secondaryArchive);
+    releaseArchiveSlot(primaryArchive);
+    // The host's private folder of unpacked entries goes with the slots.
+    removeUnpackFolder();
 }
