@@ -2,7 +2,6 @@
 
 #include "values/saturate.h"
 
-#include <cstdlib>
 
 NetPlayer* appendLocalPlayer(NetSession& session, uint8_t hidden, uint8_t host, const char* name,
                              uint32_t nameLength) {
@@ -32,16 +31,4 @@ int32_t waitForPlayerId(NetSession& session, NetPlayer* player) {
     return -1;
 }
 
-int32_t textToInt32(const RtString& text) { return doubleToInt32(std::strtod(text.cStr(), nullptr)); }
-
-RtString textResult(const char* text) {
-    RtString result;
-    result.constructFromCString(text);
-    return result;
-}
-
-RtString intResult(int32_t value) {
-    RtString result;
-    result.constructFromInt(value);
-    return result;
-}
+int32_t textToInt32(const RtString& text) { return doubleToInt32(text.toNumber()); }

@@ -1,6 +1,5 @@
 // What the networking commands share: polling the session for the network
-// thread's work, local players waiting for their ids, ids from texts and
-// text results.
+// thread's work, local players waiting for their ids, and ids from texts.
 #pragma once
 
 #include "network/net_commands.h"
@@ -34,7 +33,3 @@ int32_t waitForPlayerId(NetSession& session, NetPlayer* player);
 // A player id or other integer from a text: the text's leading number,
 // truncated and saturated to int32.
 int32_t textToInt32(const RtString& text);
-
-// New text values for command results.
-RtString textResult(const char* text);
-RtString intResult(int32_t value);

@@ -3,8 +3,8 @@
 // ids and names of the players, and list this machine's addresses.
 //
 // Each command works on the runtime's session (netSession); the forms that
-// take a session work on that one instead. Text results are new values the
-// caller owns and destroys. Where a command needs an answer from the network
+// take a session work on that one instead. A text result is constructed in
+// result (unconstructed storage) and belongs to the caller. Where a command needs an answer from the network
 // thread it polls for it: at most NET_WAIT_POLLS polls, NET_POLL_SLEEP_NS
 // apart, about a second in all.
 #pragma once
@@ -24,24 +24,24 @@ double startNetServer(const RtString& port);
 double startNetServer(NetSession& session, const RtString& port);
 double joinNetServer(const RtString& address, const RtString& port);
 double joinNetServer(NetSession& session, const RtString& address, const RtString& port);
-RtString createNetPlayer(const RtString& name);
-RtString createNetPlayer(NetSession& session, const RtString& name);
+void createNetPlayer(RtString& result, const RtString& name);
+void createNetPlayer(RtString& result, NetSession& session, const RtString& name);
 double removeNetPlayer(const RtString& id);
 double removeNetPlayer(NetSession& session, const RtString& id);
 double sendNetMessage(const RtString& sender, const RtString& recipient, const RtString& message);
 double sendNetMessage(NetSession& session, const RtString& sender, const RtString& recipient,
                       const RtString& message);
-RtString popNetMessage(const RtString& id);
-RtString popNetMessage(NetSession& session, const RtString& id);
-RtString getLastNetSender();
+void popNetMessage(RtString& result, const RtString& id);
+void popNetMessage(RtString& result, NetSession& session, const RtString& id);
+void getLastNetSender(RtString& result);
 double countNetPlayers();
 double countNetPlayers(NetSession& session);
-RtString getNetPlayerId(double n);
-RtString getNetPlayerId(NetSession& session, double n);
-RtString getNetPlayerName(const RtString& id);
-RtString getNetPlayerName(NetSession& session, const RtString& id);
-RtString listLocalAddresses();
-RtString listLocalAddresses(NetSession& session);
+void getNetPlayerId(RtString& result, double n);
+void getNetPlayerId(RtString& result, NetSession& session, double n);
+void getNetPlayerName(RtString& result, const RtString& id);
+void getNetPlayerName(RtString& result, NetSession& session, const RtString& id);
+void listLocalAddresses(RtString& result);
+void listLocalAddresses(RtString& result, NetSession& session);
 
 // Sends a request (its type and data set by the caller) from this machine's
 // hidden request player, registering that player first when needed, and

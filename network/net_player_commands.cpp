@@ -17,9 +17,9 @@ bool askHost(NetSession& session, uint8_t type, NetPacket& packet, const int32_t
 
 }  // namespace
 
-RtString createNetPlayer(NetSession& session, const RtString& name) {
+void createNetPlayer(RtString& result, NetSession& session, const RtString& name) {
     NetPlayer* player = appendLocalPlayer(session, 0, session.host, name.cStr(), name.length);
-    return intResult(waitForPlayerId(session, player));
+    result.constructFromInt(waitForPlayerId(session, player));
 }
 
 double removeNetPlayer(NetSession& session, const RtString& idText) {
@@ -40,7 +40,7 @@ double sendNetMessage(NetSession& session, const RtString& sender, const RtStrin
     return sendNetPacket(session.clientSocket, text) ? 1.0 : 0.0;
 }
 
-RtString popNetMessage(NetSession& session, const RtString& idText) {
+void popNetMessage(RtString& result, NetSession& session, const RtString& idText) {
     int32_t id = textToInt32(idText);
     NetPacket message;
     bool taken = false;
@@ -56,12 +56,15 @@ RtString popNetMessage(NetSession& session, const RtString& idText) {
             break;
         }
     }
-    if (!taken) return textResult("");
+    if (!taken) {
+        result.constructEmpty();
+        return;
+    }
     lastNetSender = message.from;
-    return textResult(message.data);
+    result.constructFromCString(message.data);
 }
 
-RtString getLastNetSender() { return intResult(lastNetSender); }
+void getLastNetSender(RtString& result) { result.constructFromInt(lastNetSender); }
 
 int32_t sendNetRequest(NetSession& session, NetPacket& packet) {
     if (session.ownRequestId < 0) {
@@ -99,22 +102,29 @@ double countNetPlayers(NetSession& session) {
     return askHost(session, NET_REQ_COUNT, packet, nullptr) ? double(packetInt(packet)) : 0.0;
 }
 
-RtString getNetPlayerId(NetSession& session, double n) {
+void getNetPlayerId(RtString& result, NetSession& session, double n) {
     NetPacket packet;
     int32_t index = doubleToInt32(n);
-    if (!askHost(session, NET_REQ_PLAYER_ID, packet, &index)) return textResult("0");
-    return intResult(packetInt(packet));
+    if (askHost(session, NET_REQ_PLAYER_ID, packet, &index)) {
+        result.constructFromNumber(double(packetInt(packet)));
+    } else {
+        result.constructFromCString("0");
+    }
 }
 
-RtString getNetPlayerName(NetSession& session, const RtString& idText) {
+void getNetPlayerName(RtString& result, NetSession& session, const RtString& idText) {
     NetPacket packet;
     int32_t id = textToInt32(idText);
-    if (!askHost(session, NET_REQ_PLAYER_NAME, packet, &id)) return textResult("NO_DATA");
-    return textResult(packet.data);
+    result.constructFromCString(askHost(session, NET_REQ_PLAYER_NAME, packet, &id) ? packet.data : "NO_DATA");
 }
 
-RtString createNetPlayer(const RtString& name) {
-    return netSession ? createNetPlayer(*netSession, name) : intResult(-1);
+// Without the runtime's session the commands give what a time-out gives.
+void createNetPlayer(RtString& result, const RtString& name) {
+    if (netSession != nullptr) {
+        createNetPlayer(result, *netSession, name);
+    } else {
+        result.constructFromInt(-1);
+    }
 }
 
 double removeNetPlayer(const RtString& id) { return netSession ? removeNetPlayer(*netSession, id) : 1.0; }
@@ -123,12 +133,28 @@ double sendNetMessage(const RtString& sender, const RtString& recipient, const R
     return netSession ? sendNetMessage(*netSession, sender, recipient, message) : 0.0;
 }
 
-RtString popNetMessage(const RtString& id) { return netSession ? popNetMessage(*netSession, id) : textResult(""); }
+void popNetMessage(RtString& result, const RtString& id) {
+    if (netSession != nullptr) {
+        popNetMessage(result, *netSession, id);
+    } else {
+        result.constructEmpty();
+    }
+}
 
 double countNetPlayers() { return netSession ? countNetPlayers(*netSession) : 0.0; }
 
-RtString getNetPlayerId(double n) { return netSession ? getNetPlayerId(*netSession, n) : textResult("0"); }
+void getNetPlayerId(RtString& result, double n) {
+    if (netSession != nullptr) {
+        getNetPlayerId(result, *netSession, n);
+    } else {
+        result.constructFromCString("0");
+    }
+}
 
-RtString getNetPlayerName(const RtString& id) {
-    return netSession ? getNetPlayerName(*netSession, id) : textResult("NO_DATA");
+void getNetPlayerName(RtString& result, const RtString& id) {
+    if (netSession != nullptr) {
+        getNetPlayerName(result, *netSession, id);
+    } else {
+        result.constructFromCString("NO_DATA");
+    }
 }

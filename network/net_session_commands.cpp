@@ -5,7 +5,6 @@
 #include "network/net_command_support.h"
 #include "values/saturate.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -19,7 +18,7 @@ constexpr size_t ADDRESS_LIST_MARGIN = 32;
 
 // The low 16 bits of the text's number when that is above 0, else 26000.
 uint16_t portFromText(const RtString& text) {
-    double number = std::strtod(text.cStr(), nullptr);
+    double number = text.toNumber();
     if (!(number > 0)) return NET_DEFAULT_PORT;
     return static_cast<uint16_t>(uint32_t(doubleToInt32(number)) & 0xFFFFu);
 }
@@ -86,7 +85,7 @@ double joinNetServer(NetSession& session, const RtString& addressText, const RtS
     return 0.0;
 }
 
-RtString listLocalAddresses(NetSession& session) {
+void listLocalAddresses(RtString& result, NetSession& session) {
     restartSession(session);
     std::string list;
     char text[ADDRESS_TEXT_BYTES];
@@ -96,7 +95,7 @@ RtString listLocalAddresses(NetSession& session) {
         if (!list.empty()) list += '|';
         list += addressToText(address, text);
     }
-    return textResult(list.c_str());
+    result.constructFromCString(list.c_str());
 }
 
 double startNetServer(const RtString& port) { return netSession ? startNetServer(*netSession, port) : 0.0; }
@@ -105,4 +104,10 @@ double joinNetServer(const RtString& address, const RtString& port) {
     return netSession ? joinNetServer(*netSession, address, port) : 0.0;
 }
 
-RtString listLocalAddresses() { return netSession ? listLocalAddresses(*netSession) : textResult(""); }
+void listLocalAddresses(RtString& result) {
+    if (netSession != nullptr) {
+        listLocalAddresses(result, *netSession);
+    } else {
+        result.constructEmpty();
+    }
+}

@@ -66,7 +66,7 @@ protected:
 
     // Creates a player; the host answers its announce with the given id.
     std::string createAnswered(const char* name, int32_t id) {
-        auto created = std::async(std::launch::async, [this, name] { return take(createNetPlayer(*client, Arg(name))); });
+        auto created = std::async(std::launch::async, [this, name] { return createPlayer(*client, name); });
         std::optional<NetPacket> announce = peer->readPacketOfType(NET_MSG_ANNOUNCE);
         EXPECT_TRUE(announce);
         if (announce) {
@@ -94,7 +94,7 @@ TEST_F(ClientAgainstRawHost, SpeaksTheExactBytes) {
     EXPECT_EQ(removeNetPlayer(*client, Arg("9")), 1.0);
     EXPECT_EQ(peer->readRaw(4 + 20), concat(expectedHead(20, NET_MSG_REMOVE, 0, 0, 9), Bytes{0, 0, 0}));
 
-    auto named = std::async(std::launch::async, [this] { return take(getNetPlayerName(*client, Arg("12"))); });
+    auto named = std::async(std::launch::async, [this] { return playerName(*client, "12"); });
     EXPECT_EQ(peer->readRaw(4 + 24), concat(expectedHead(24, NET_REQ_PLAYER_NAME, 4, 0, 7), Bytes{12, 0, 0, 0, 0, 0, 0}));
     NetPacket name = makePacket(NET_REQ_PLAYER_NAME, 7, NET_HOST_ID);
     setPacketText(name, "dave", 4, NET_NAME_MAX);
@@ -120,7 +120,7 @@ TEST_F(ClientAgainstRawHost, RepliesOfAnotherTypeAreNotAnswers) {
     ASSERT_TRUE(peer->sendPacket(reply(NET_REQ_COUNT, 7, 42)));
     EXPECT_EQ(counted.get(), 42.0);
 
-    auto id = std::async(std::launch::async, [this] { return take(getNetPlayerId(*client, 3)); });
+    auto id = std::async(std::launch::async, [this] { return playerId(*client, 3); });
     request = peer->readPacketOfType(NET_REQ_PLAYER_ID);
     ASSERT_TRUE(request);
     EXPECT_EQ(packetInt(*request), 3);
@@ -136,17 +136,17 @@ TEST_F(ClientAgainstRawHost, TextsGoToTheirLocalPlayerOnly) {
                                                      {9, "to carol"}, {-1, "unrelayed"}};
     for (const auto& [to, text] : texts) ASSERT_TRUE(peer->sendPacket(textPacket(101, to, text)));
     EXPECT_EQ(waitForMessage(*client, "9"), "to carol");
-    EXPECT_EQ(take(getLastNetSender()), "101");
-    EXPECT_EQ(take(popNetMessage(*client, Arg("10"))), "to erin");
-    EXPECT_EQ(take(popNetMessage(*client, Arg("10"))), "");
-    EXPECT_EQ(take(popNetMessage(*client, Arg("9"))), "");
-    EXPECT_EQ(take(popNetMessage(*client, Arg("7"))), "");
+    EXPECT_EQ(lastSender(), "101");
+    EXPECT_EQ(popMessage(*client, "10"), "to erin");
+    EXPECT_EQ(popMessage(*client, "10"), "");
+    EXPECT_EQ(popMessage(*client, "9"), "");
+    EXPECT_EQ(popMessage(*client, "7"), "");
 }
 
 TEST_F(ClientAgainstRawHost, APlayerWithoutAnIdInTimeIsGivenUp) {
     joinAs7();
     auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(take(createNetPlayer(*client, Arg("late"))), "-1");
+    EXPECT_EQ(createPlayer(*client, "late"), "-1");
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(900));
     ASSERT_TRUE(peer->readPacketOfType(NET_MSG_ANNOUNCE));
     // The id that comes too late belongs to nobody: the next player gets

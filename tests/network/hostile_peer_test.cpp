@@ -21,9 +21,9 @@ protected:
     // the raw peer's player 104.
     void SetUp() override {
         ASSERT_EQ(startNetServer(*host, Arg(portText(port))), 1.0);
-        ASSERT_EQ(take(createNetPlayer(*host, Arg("hoster"))), "101");
+        ASSERT_EQ(createPlayer(*host, "hoster"), "101");
         ASSERT_EQ(joinNetServer(*alice, Arg("127.0.0.1"), Arg(portText(port))), 1.0);
-        ASSERT_EQ(take(createNetPlayer(*alice, Arg("alice"))), "103");
+        ASSERT_EQ(createPlayer(*alice, "alice"), "103");
         std::optional<RawPeer> connected = RawPeer::connectTo(port);
         ASSERT_TRUE(connected);
         raw = std::move(*connected);
@@ -48,7 +48,7 @@ protected:
 
 TEST_F(HostileInput, AnAnnouncedRawPlayerIsServedLikeAnyOther) {
     EXPECT_EQ(countNetPlayers(*alice), 3.0);
-    EXPECT_EQ(take(getNetPlayerName(*alice, Arg("104"))), "raw");
+    EXPECT_EQ(playerName(*alice, "104"), "raw");
 
     // A broadcast reaches the raw player with the recipient rewritten.
     EXPECT_EQ(sendNetMessage(*alice, Arg("103"), Arg("0"), Arg("all")), 1.0);
@@ -63,7 +63,7 @@ TEST_F(HostileInput, AnAnnouncedRawPlayerIsServedLikeAnyOther) {
     // Its texts and requests are taken.
     ASSERT_TRUE(raw->sendPacket(textPacket(104, 103, "from raw")));
     EXPECT_EQ(waitForMessage(*alice, "103"), "from raw");
-    EXPECT_EQ(take(getLastNetSender()), "104");
+    EXPECT_EQ(lastSender(), "104");
     ASSERT_TRUE(raw->sendPacket(makePacket(NET_REQ_COUNT, 0, 104)));
     std::optional<NetPacket> answer = raw->readPacketOfType(NET_REQ_COUNT);
     ASSERT_TRUE(answer);
@@ -112,15 +112,15 @@ TEST_F(HostileInput, SpoofedSendersAreIgnored) {
     ASSERT_TRUE(raw->sendPacket(textPacket(104, 103, "honest too")));
     EXPECT_EQ(waitForMessage(*host, "101"), "honest");
     EXPECT_EQ(waitForMessage(*alice, "103"), "honest too");
-    EXPECT_EQ(take(popNetMessage(*host, Arg("101"))), "");
-    EXPECT_EQ(take(popNetMessage(*alice, Arg("103"))), "");
+    EXPECT_EQ(popMessage(*host, "101"), "");
+    EXPECT_EQ(popMessage(*alice, "103"), "");
     // A second connection cannot speak for the first one's player either.
     std::optional<RawPeer> other = RawPeer::connectTo(port);
     ASSERT_TRUE(other);
     ASSERT_TRUE(other->sendPacket(textPacket(104, 101, "borrowed id")));
     ASSERT_TRUE(other->sendPacket(makePacket(NET_MSG_REMOVE, 0, 104)));
     othersGoOn(3);
-    EXPECT_EQ(take(popNetMessage(*host, Arg("101"))), "");
+    EXPECT_EQ(popMessage(*host, "101"), "");
 }
 
 TEST_F(HostileInput, OnlyAMachinesOwnPlayersCanBeRemovedByIt) {
@@ -128,7 +128,7 @@ TEST_F(HostileInput, OnlyAMachinesOwnPlayersCanBeRemovedByIt) {
     ASSERT_TRUE(raw->sendPacket(makePacket(NET_MSG_REMOVE, 0, 101)));
     ASSERT_TRUE(raw->sendPacket(makePacket(NET_MSG_REMOVE, 0, 102)));
     othersGoOn(3);
-    EXPECT_EQ(take(getNetPlayerName(*alice, Arg("103"))), "alice");
+    EXPECT_EQ(playerName(*alice, "103"), "alice");
     ASSERT_TRUE(raw->sendPacket(makePacket(NET_MSG_REMOVE, 0, 104)));
     othersGoOn(2);
 }
@@ -142,7 +142,7 @@ TEST_F(HostileInput, InjectedIdsAreNotGivenToTheHostsPlayers) {
         }
     });
     std::vector<std::string> ids;
-    for (int i = 0; i < 5; ++i) ids.push_back(take(createNetPlayer(*host, Arg("mine"))));
+    for (int i = 0; i < 5; ++i) ids.push_back(createPlayer(*host, "mine"));
     done = true;
     injector.join();
     EXPECT_EQ(ids, (std::vector<std::string>{"105", "106", "107", "108", "109"}));
@@ -181,7 +181,7 @@ TEST_F(HostileInput, BadDataLengthsAndTagsAreDropped) {
     ASSERT_TRUE(raw->sendPacket(textPacket(104, 101, "good")));
     EXPECT_EQ(waitForMessage(*host, "101"), "good");
     othersGoOn(3);
-    EXPECT_EQ(take(popNetMessage(*host, Arg("101"))), "");
+    EXPECT_EQ(popMessage(*host, "101"), "");
     ASSERT_TRUE(raw->sendPacket(textPacket(104, 103, "the raw peer is still heard")));
     EXPECT_EQ(waitForMessage(*alice, "103"), "the raw peer is still heard");
 }
@@ -215,7 +215,7 @@ TEST_F(HostileInput, BrokenOrCutFramesCloseTheConnectionAndRemoveItsPlayers) {
         }
         othersGoOn(count);
     }
-    EXPECT_EQ(take(getNetPlayerName(*alice, Arg("104"))), "raw");
+    EXPECT_EQ(playerName(*alice, "104"), "raw");
 }
 
 TEST_F(HostileInput, APeerThatNeverReadsHoldsNobodyUp) {

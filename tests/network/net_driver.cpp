@@ -18,9 +18,13 @@
 
 namespace {
 
-std::string take(RtString value) {
-    std::string text(value.cStr());
-    value.destroy();
+// A text command's result, constructed by the command and destroyed here.
+template <typename Command>
+std::string textOf(Command command) {
+    RtString result;
+    command(result);
+    std::string text(result.cStr());
+    result.destroy();
     return text;
 }
 
@@ -54,7 +58,7 @@ std::string run(const std::string& line) {
     }
     if (word == "create") {
         in >> a;
-        return take(createNetPlayer(arg(a).get()));
+        return textOf([&](RtString& r) { createNetPlayer(r, arg(a).get()); });
     }
     if (word == "remove") {
         in >> a;
@@ -68,16 +72,19 @@ std::string run(const std::string& line) {
     }
     if (word == "pop") {
         in >> a;
-        return take(popNetMessage(arg(a).get()));
+        return textOf([&](RtString& r) { popNetMessage(r, arg(a).get()); });
     }
     if (word == "await") {
         int milliseconds = 3000;
         in >> a >> milliseconds;
         std::string message;
-        pollFor(milliseconds, [&] { return !(message = take(popNetMessage(arg(a).get()))).empty(); });
+        pollFor(milliseconds, [&] {
+            message = textOf([&](RtString& r) { popNetMessage(r, arg(a).get()); });
+            return !message.empty();
+        });
         return message.empty() ? "<none>" : message;
     }
-    if (word == "sender") return take(getLastNetSender());
+    if (word == "sender") return textOf([](RtString& r) { getLastNetSender(r); });
     if (word == "count") return number(countNetPlayers());
     if (word == "await-count") {
         double wanted = 0;
@@ -90,11 +97,11 @@ std::string run(const std::string& line) {
     if (word == "id") {
         double n = 0;
         in >> n;
-        return take(getNetPlayerId(n));
+        return textOf([&](RtString& r) { getNetPlayerId(r, n); });
     }
     if (word == "name") {
         in >> a;
-        return take(getNetPlayerName(arg(a).get()));
+        return textOf([&](RtString& r) { getNetPlayerName(r, arg(a).get()); });
     }
     return "unknown command";
 }

@@ -53,15 +53,51 @@ bool waitUntil(const std::function<bool()>& condition, int milliseconds) {
     }
 }
 
-std::string take(RtString value) {
+std::string take(RtString& value) {
     std::string text(value.cStr());
     value.destroy();
     return text;
 }
 
+std::string createPlayer(NetSession& session, const std::string& name) {
+    RtString result;
+    createNetPlayer(result, session, Arg(name));
+    return take(result);
+}
+
+std::string popMessage(NetSession& session, const std::string& id) {
+    RtString result;
+    popNetMessage(result, session, Arg(id));
+    return take(result);
+}
+
+std::string lastSender() {
+    RtString result;
+    getLastNetSender(result);
+    return take(result);
+}
+
+std::string playerId(NetSession& session, double n) {
+    RtString result;
+    getNetPlayerId(result, session, n);
+    return take(result);
+}
+
+std::string playerName(NetSession& session, const std::string& id) {
+    RtString result;
+    getNetPlayerName(result, session, Arg(id));
+    return take(result);
+}
+
+std::string localAddresses(NetSession& session) {
+    RtString result;
+    listLocalAddresses(result, session);
+    return take(result);
+}
+
 std::optional<std::string> waitForMessage(NetSession& session, const std::string& id, int milliseconds) {
     std::string message;
-    if (!waitUntil([&] { return !(message = take(popNetMessage(session, Arg(id)))).empty(); }, milliseconds)) {
+    if (!waitUntil([&] { return !(message = popMessage(session, id)).empty(); }, milliseconds)) {
         return std::nullopt;
     }
     return message;

@@ -25,7 +25,7 @@ std::string portText(uint16_t port);
 bool waitUntil(const std::function<bool()>& condition, int milliseconds = 3000);
 
 // Takes a command's text result, destroying the value.
-std::string take(RtString value);
+std::string take(RtString& value);
 
 // A command's text argument.
 class Arg {
@@ -56,6 +56,14 @@ public:
 private:
     NetSession* session;
 };
+
+// The text commands with their results as strings.
+std::string createPlayer(NetSession& session, const std::string& name);
+std::string popMessage(NetSession& session, const std::string& id);
+std::string lastSender();
+std::string playerId(NetSession& session, double n);
+std::string playerName(NetSession& session, const std::string& id);
+std::string localAddresses(NetSession& session);
 
 // Polls popNetMessage until a message comes or the time is up.
 std::optional<std::string> waitForMessage(NetSession& session, const std::string& id, int milliseconds = 3000);

@@ -15,7 +15,7 @@ class Sessions : public ::testing::Test {
 protected:
     void startHost() {
         ASSERT_EQ(startNetServer(*host, Arg(portText(port))), 1.0);
-        ASSERT_EQ(take(createNetPlayer(*host, Arg("hoster"))), "101");
+        ASSERT_EQ(createPlayer(*host, "hoster"), "101");
     }
     void join(NetSession& session) {
         ASSERT_EQ(joinNetServer(session, Arg("127.0.0.1"), Arg(portText(port))), 1.0);
@@ -25,9 +25,9 @@ protected:
     void startThree() {
         startHost();
         join(*alice);
-        ASSERT_EQ(take(createNetPlayer(*alice, Arg("alice"))), "103");
+        ASSERT_EQ(createPlayer(*alice, "alice"), "103");
         join(*bob);
-        ASSERT_EQ(take(createNetPlayer(*bob, Arg("bob"))), "105");
+        ASSERT_EQ(createPlayer(*bob, "bob"), "105");
     }
     double countSeenBy(NetSession& session, double expected) {
         double count = -1;
@@ -44,9 +44,9 @@ TEST_F(Sessions, TheHostsFirstPlayerAndItsHiddenRequestPlayer) {
     EXPECT_EQ(host->ownRequestId, -1);
     EXPECT_EQ(countNetPlayers(*host), 1.0);
     EXPECT_EQ(host->ownRequestId, 102);
-    EXPECT_EQ(take(getNetPlayerId(*host, 0)), "101");
-    EXPECT_EQ(take(getNetPlayerName(*host, Arg("101"))), "hoster");
-    EXPECT_EQ(take(createNetPlayer(*host, Arg("second"))), "103");
+    EXPECT_EQ(playerId(*host, 0), "101");
+    EXPECT_EQ(playerName(*host, "101"), "hoster");
+    EXPECT_EQ(createPlayer(*host, "second"), "103");
     EXPECT_EQ(countNetPlayers(*host), 2.0);
 }
 
@@ -60,46 +60,46 @@ TEST_F(Sessions, PlayersIdsCountsAndNames) {
     const std::pair<double, const char*> ids[] = {
         {-5, "101"}, {0, "101"}, {1, "103"}, {1.9, "103"}, {2, "105"}, {3, "0"}, {1e12, "0"},
     };
-    for (const auto& [n, id] : ids) EXPECT_EQ(take(getNetPlayerId(*bob, n)), id) << "n = " << n;
+    for (const auto& [n, id] : ids) EXPECT_EQ(playerId(*bob, n), id) << "n = " << n;
 
-    EXPECT_EQ(take(getNetPlayerName(*alice, Arg("105"))), "bob");
-    EXPECT_EQ(take(getNetPlayerName(*bob, Arg("101"))), "hoster");
-    EXPECT_EQ(take(getNetPlayerName(*host, Arg("103.7"))), "alice");
+    EXPECT_EQ(playerName(*alice, "105"), "bob");
+    EXPECT_EQ(playerName(*bob, "101"), "hoster");
+    EXPECT_EQ(playerName(*host, "103.7"), "alice");
 }
 
 TEST_F(Sessions, ANameNobodyHasRunsIntoTheWait) {
     startThree();
     auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(take(getNetPlayerName(*alice, Arg("999"))), "NO_DATA");
+    EXPECT_EQ(playerName(*alice, "999"), "NO_DATA");
     auto waited = std::chrono::steady_clock::now() - started;
     EXPECT_GE(waited, std::chrono::milliseconds(900));
     EXPECT_LT(waited, std::chrono::seconds(3));
     // The hidden request player has no name to give.
-    EXPECT_EQ(take(getNetPlayerName(*alice, Arg("104"))), "NO_DATA");
-    EXPECT_EQ(take(getNetPlayerName(*alice, Arg("105"))), "bob");
+    EXPECT_EQ(playerName(*alice, "104"), "NO_DATA");
+    EXPECT_EQ(playerName(*alice, "105"), "bob");
 }
 
 TEST_F(Sessions, TextsToOnePlayerAndToEverybody) {
     startThree();
     EXPECT_EQ(sendNetMessage(*alice, Arg("103"), Arg("105"), Arg("hi bob")), 1.0);
     EXPECT_EQ(waitForMessage(*bob, "105"), "hi bob");
-    EXPECT_EQ(take(getLastNetSender()), "103");
+    EXPECT_EQ(lastSender(), "103");
 
     EXPECT_EQ(sendNetMessage(*bob, Arg("105"), Arg("101"), Arg("to the host")), 1.0);
     EXPECT_EQ(waitForMessage(*host, "101"), "to the host");
-    EXPECT_EQ(take(getLastNetSender()), "105");
+    EXPECT_EQ(lastSender(), "105");
 
     EXPECT_EQ(sendNetMessage(*host, Arg("101"), Arg("0"), Arg("for all")), 1.0);
     EXPECT_EQ(waitForMessage(*alice, "103"), "for all");
     EXPECT_EQ(waitForMessage(*bob, "105"), "for all");
-    EXPECT_EQ(take(getLastNetSender()), "101");
+    EXPECT_EQ(lastSender(), "101");
     // The sender gets no copy: the next thing it takes is a later text.
     EXPECT_EQ(sendNetMessage(*bob, Arg("105"), Arg("101"), Arg("marker")), 1.0);
     EXPECT_EQ(waitForMessage(*host, "101"), "marker");
 
     // An id nobody has on this machine, and texts to nobody, change nothing.
-    EXPECT_EQ(take(popNetMessage(*alice, Arg("777"))), "");
-    EXPECT_EQ(take(getLastNetSender()), "105");
+    EXPECT_EQ(popMessage(*alice, "777"), "");
+    EXPECT_EQ(lastSender(), "105");
     EXPECT_EQ(sendNetMessage(*alice, Arg("103"), Arg("999"), Arg("lost")), 1.0);
     EXPECT_EQ(sendNetMessage(*alice, Arg("103"), Arg("105"), Arg("found")), 1.0);
     EXPECT_EQ(waitForMessage(*bob, "105"), "found");
@@ -127,14 +127,14 @@ TEST_F(Sessions, PlayersThatLeave) {
     EXPECT_EQ(countNetPlayers(*alice), 3.0);
     EXPECT_EQ(removeNetPlayer(*bob, Arg("105")), 1.0);
     EXPECT_EQ(countSeenBy(*alice, 2), 2.0);
-    EXPECT_EQ(take(getNetPlayerId(*alice, 1)), "103");
+    EXPECT_EQ(playerId(*alice, 1), "103");
 
     // A machine that leaves takes every player it announced with it.
-    EXPECT_EQ(take(createNetPlayer(*alice, Arg("alice2"))), "106");
+    EXPECT_EQ(createPlayer(*alice, "alice2"), "106");
     EXPECT_EQ(countSeenBy(*host, 3), 3.0);
     alice.release();
     EXPECT_EQ(countSeenBy(*host, 1), 1.0);
-    EXPECT_EQ(take(getNetPlayerId(*bob, 0)), "101");
+    EXPECT_EQ(playerId(*bob, 0), "101");
     EXPECT_EQ(sendNetMessage(*bob, Arg("104"), Arg("101"), Arg("still here")), 1.0);
     EXPECT_EQ(waitForMessage(*host, "101"), "still here");
 }
@@ -144,8 +144,8 @@ TEST_F(Sessions, AClientThatDropsItsConnectionLosesItsPlayers) {
     // Closing the connection without any removal message.
     closeSessionSockets(*bob);
     EXPECT_EQ(countSeenBy(*host, 2), 2.0);
-    EXPECT_EQ(take(getNetPlayerId(*host, 1)), "103");
-    EXPECT_EQ(take(getNetPlayerId(*host, 2)), "0");
+    EXPECT_EQ(playerId(*host, 1), "103");
+    EXPECT_EQ(playerId(*host, 2), "0");
 }
 
 TEST_F(Sessions, PortTextsWithoutANumberAboveZeroMeanTheDefaultPort) {
@@ -179,7 +179,7 @@ TEST_F(Sessions, JoinsThatFail) {
 
 TEST_F(Sessions, TheAddressListEndsTheSession) {
     startThree();
-    std::string list = take(listLocalAddresses(*host));
+    std::string list = localAddresses(*host);
     std::regex one("([0-9]{1,3}\\.){3}[0-9]{1,3}:26000");
     bool loopbackListed = false;
     size_t start = 0;
@@ -200,7 +200,7 @@ TEST_F(Sessions, TheAddressListEndsTheSession) {
 
 TEST_F(Sessions, CommandsWithoutASessionFail) {
     EXPECT_EQ(sendNetMessage(*alice, Arg("1"), Arg("2"), Arg("x")), 0.0);
-    EXPECT_EQ(take(popNetMessage(*alice, Arg("1"))), "");
+    EXPECT_EQ(popMessage(*alice, "1"), "");
     EXPECT_EQ(removeNetPlayer(*alice, Arg("5")), 1.0);
 }
 
