@@ -22,7 +22,7 @@ bool announcedOn(const NetSession& session, int32_t id, int32_t socket) {
 // it announced, and ids are handed out by this side, never taken from a peer.
 bool mayComeFromClient(const NetSession& session, const NetPacket& packet, int32_t socket) {
     if (packet.type == NET_MSG_ANNOUNCE) return true;
-    if (packet.type == NET_MSG_TEXT || packet.type == NET_MSG_REMOVE || packet.type > NET_REQ_FIRST) {
+    if (packet.type == NET_MSG_TEXT || packet.type == NET_MSG_REMOVE || packet.type >= NET_REQ_FIRST) {
         return announcedOn(session, packet.from, socket);
     }
     return false;
@@ -133,7 +133,7 @@ void servePacket(NetSession& session, const NetIncoming& in) {
         int32_t socket = in.socket;
         session.remotePlayers.remove_if(
             [id, socket](const NetPlayer& player) { return player.id == id && player.socket == socket; });
-    } else if (packet.type > NET_REQ_FIRST) {
+    } else if (packet.type >= NET_REQ_FIRST) {
         answerRequest(session, packet);
     }
 }

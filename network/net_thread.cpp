@@ -88,7 +88,7 @@ void collectRepliesAndIds(NetSession& session) {
     for (const NetIncoming& in : session.incoming) {
         const NetPacket& packet = in.packet;
         if (in.fromAccepted || packet.from != NET_HOST_ID) continue;
-        if (packet.type > NET_REQ_FIRST) {
+        if (packet.type >= NET_REQ_FIRST) {
             if (session.replies.size() < REPLY_QUEUE_LIMIT) session.replies.push_back(packet);
         } else if (packet.type == NET_MSG_ASSIGN_ID && packet.to >= 0) {
             for (NetPlayer& player : session.localPlayers) {

@@ -126,6 +126,16 @@ TEST_F(ClientAgainstRawHost, RepliesOfAnotherTypeAreNotAnswers) {
     EXPECT_EQ(packetInt(*request), 3);
     ASSERT_TRUE(peer->sendPacket(reply(NET_REQ_PLAYER_ID, 7, -2147483647)));
     EXPECT_EQ(id.get(), "-2147483647");
+
+    // Type 100 is the first of the request types.
+    auto asked = std::async(std::launch::async, [this] {
+        NetPacket request = makePacket(NET_REQ_FIRST, 0, 0);
+        int32_t answered = sendNetRequest(*client, request);
+        return answered == 1 ? packetInt(request) : -1;
+    });
+    ASSERT_TRUE(peer->readPacketOfType(NET_REQ_FIRST));
+    ASSERT_TRUE(peer->sendPacket(reply(NET_REQ_FIRST, 7, 5)));
+    EXPECT_EQ(asked.get(), 5);
 }
 
 TEST_F(ClientAgainstRawHost, TextsGoToTheirLocalPlayerOnly) {
