@@ -58,6 +58,8 @@ sockaddr_in toSockaddr(const SocketAddress& address) {
     return in;
 }
 
+// Failures that concern only the connection being taken, not the listening
+// socket, pass: the next accept may well succeed.
 int32_t acceptError(int error) {
     switch (error) {
     case EAGAIN:
@@ -69,16 +71,8 @@ int32_t acceptError(int error) {
     case EPROTO:
     case EPERM:
         return SOCK_ERR_NO_PENDING;
-    case EMFILE:
-    case ENFILE:
-    case ENOBUFS:
-    case ENOMEM:
-        return SOCK_ERR_OUT_OF_RESOURCES;
-    case EBADF:
-    case ENOTSOCK:
-        return SOCK_ERR_INVALID_SOCKET;
     default:
-        return SOCK_ERR_SYSTEM;
+        return errorFromErrno(error);
     }
 }
 

@@ -13,6 +13,17 @@ std::mutex groupsMutex;
 int32_t nextGroup = 0;
 std::map<int32_t, std::vector<int32_t>> groups;
 
+// The members of a group, or null with the error set. Call with groupsMutex
+// held.
+std::vector<int32_t>* findGroup(int32_t group) {
+    auto found = groups.find(group);
+    if (found == groups.end()) {
+        setLastError(SOCK_ERR_INVALID_ARGUMENT);
+        return nullptr;
+    }
+    return &found->second;
+}
+
 }  // namespace
 
 int32_t groupCreate() {
@@ -38,30 +49,22 @@ bool groupDestroy(int32_t group) {
 bool groupAddSocket(int32_t group, int32_t socket) {
     if (!findSocket(socket)) return false;
     std::lock_guard<std::mutex> guard(groupsMutex);
-    auto found = groups.find(group);
-    if (found == groups.end()) {
-        setLastError(SOCK_ERR_INVALID_ARGUMENT);
-        return false;
-    }
-    auto& members = found->second;
-    if (std::find(members.begin(), members.end(), socket) == members.end()) members.push_back(socket);
+    std::vector<int32_t>* members = findGroup(group);
+    if (members == nullptr) return false;
+    if (std::find(members->begin(), members->end(), socket) == members->end()) members->push_back(socket);
     return true;
 }
 
 bool groupDeleteSocket(int32_t group, int32_t socket) {
     std::lock_guard<std::mutex> guard(groupsMutex);
-    auto found = groups.find(group);
-    if (found == groups.end()) {
-        setLastError(SOCK_ERR_INVALID_ARGUMENT);
-        return false;
-    }
-    auto& members = found->second;
-    auto at = std::find(members.begin(), members.end(), socket);
-    if (at == members.end()) {
+    std::vector<int32_t>* members = findGroup(group);
+    if (members == nullptr) return false;
+    auto at = std::find(members->begin(), members->end(), socket);
+    if (at == members->end()) {
         setLastError(SOCK_ERR_INVALID_SOCKET);
         return false;
     }
-    members.erase(at);
+    members->erase(at);
     return true;
 }
 
@@ -77,12 +80,9 @@ int32_t groupPoll(int32_t group, int32_t status, int32_t* out, int32_t max, int3
     std::vector<int32_t> members;
     {
         std::lock_guard<std::mutex> guard(groupsMutex);
-        auto found = groups.find(group);
-        if (found == groups.end()) {
-            setLastError(SOCK_ERR_INVALID_ARGUMENT);
-            return -1;
-        }
-        members = found->second;
+        std::vector<int32_t>* found = findGroup(group);
+        if (found == nullptr) return -1;
+        members = *found;
     }
 
     // Closed members are skipped; a frame already received counts as ready

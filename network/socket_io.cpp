@@ -48,6 +48,22 @@ int32_t timeLeft(int64_t deadline, int32_t timeout) {
     return left > 0 ? static_cast<int32_t>(left) : 0;
 }
 
+// When nothing more is there now: a non-blocking socket gives 0 at once, a
+// blocking one waits for more until its time-out (-1). True: read again.
+bool waitForMore(Socket& socket, int64_t deadline, int32_t timeout, int32_t& result) {
+    if (!socket.blocking) {
+        setLastError(SOCK_ERR_NONE);
+        result = 0;
+        return false;
+    }
+    if (waitForDescriptor(socket.fd, POLLIN, timeLeft(deadline, timeout)) == 0) {
+        setLastError(SOCK_ERR_TIMED_OUT);
+        result = -1;
+        return false;
+    }
+    return true;
+}
+
 int32_t readFramed(Socket& socket, uint8_t* buffer, int32_t size) {
     std::lock_guard<std::mutex> guard(socket.readMutex);
     flushPending(socket);
@@ -80,14 +96,8 @@ int32_t readFramed(Socket& socket, uint8_t* buffer, int32_t size) {
         }
         Receive got = receiveSome(socket);
         if (got != Receive::NOTHING_NOW) continue;
-        if (!socket.blocking) {
-            setLastError(SOCK_ERR_NONE);
-            return 0;
-        }
-        if (waitForDescriptor(socket.fd, POLLIN, timeLeft(deadline, timeout)) == 0) {
-            setLastError(SOCK_ERR_TIMED_OUT);
-            return -1;
-        }
+        int32_t result;
+        if (!waitForMore(socket, deadline, timeout, result)) return result;
     }
 }
 
@@ -119,14 +129,8 @@ int32_t readStream(Socket& socket, uint8_t* buffer, int32_t size) {
             socket.readBroken = true;
             continue;
         }
-        if (!socket.blocking) {
-            setLastError(SOCK_ERR_NONE);
-            return 0;
-        }
-        if (waitForDescriptor(socket.fd, POLLIN, timeLeft(deadline, timeout)) == 0) {
-            setLastError(SOCK_ERR_TIMED_OUT);
-            return -1;
-        }
+        int32_t result;
+        if (!waitForMore(socket, deadline, timeout, result)) return result;
     }
 }
 
