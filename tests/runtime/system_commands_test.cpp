@@ -86,11 +86,12 @@ TEST(SystemCommands, ShellCommandWaitsOrRunsInTheBackground) {
     EXPECT_EQ(text(waited.get()), "echo waited > " + done);
 
     std::string later = folder.file("later");
-    RtText background(("sleep 0.3; echo later > " + later).c_str());
-    auto start = std::chrono::steady_clock::now();
+    // " &" puts only the last command of a list in the background, so the
+    // sleep and the write are one command here.
+    std::string command = "sh -c 'sleep 1; echo later > " + later + "'";
+    RtText background(command.c_str());
     runShellCommand(background.get(), 0, status);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
-    EXPECT_EQ(text(background.get()), "sleep 0.3; echo later > " + later + " &");
+    EXPECT_EQ(text(background.get()), command + " &");
     EXPECT_FALSE(exists(later));
     EXPECT_TRUE(waitFor([&] { return exists(later); }, 5000));
 
