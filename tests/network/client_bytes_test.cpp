@@ -162,6 +162,11 @@ TEST_F(ClientAgainstRawHost, APlayerWithoutAnIdInTimeIsGivenUp) {
     // The id that comes too late belongs to nobody: the next player gets
     // the id sent for it.
     ASSERT_TRUE(peer->sendPacket(makePacket(NET_MSG_ASSIGN_ID, 11, NET_HOST_ID)));
+    // A reply sent behind it shows when the client has dealt with that id.
+    auto counted = std::async(std::launch::async, [this] { return countNetPlayers(*client); });
+    ASSERT_TRUE(peer->readPacketOfType(NET_REQ_COUNT));
+    ASSERT_TRUE(peer->sendPacket(reply(NET_REQ_COUNT, 7, 0)));
+    EXPECT_EQ(counted.get(), 0.0);
     EXPECT_EQ(createAnswered("next", 12), "12");
     ASSERT_TRUE(waitUntil([&] {
         SessionLock guard(*client);
