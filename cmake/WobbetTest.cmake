@@ -6,9 +6,7 @@ function(wobbet_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   # Test programs run the runtime's ordered static set-up, as every program
   # built on the runtime does (its main refers to it; gtest's main does not).
-  if("runtime" IN_LIST T_LIBS OR "values" IN_LIST T_LIBS OR "files" IN_LIST T_LIBS)
-    wobbet_static_setup(${name})
-  endif()
+  wobbet_static_setup(${name})
   target_compile_definitions(${name} PRIVATE
     WOBBET_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     WOBBET_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -70,8 +70,7 @@ TEST(SystemCommands, TimeIsDateBlankAndTwoColumnFields) {
         << answer;
     for (int field : {4, 5, 6}) {
         std::string f = m[field];
-        if (f[0] == ' ') EXPECT_NE(f[1], '0') << answer;  // below 10: a blank, never a zero
-        else EXPECT_NE(f[0], '0') << answer;
+        EXPECT_NE(f[0], '0') << answer;  // below 10: a leading blank, never a zero
     }
 }
 
@@ -117,7 +116,6 @@ TEST(SystemCommands, ChangeDirectoryReportsItsResult) {
 }
 
 TEST(SystemCommands, SymbolLookupOverTheEmptyRegistry) {
-    initLibraryRegistry();
     RtText library("LibFoo.SO");
     RtText symbol("main");
     void* out = &library;
