@@ -3,6 +3,7 @@
 // and a released pool starts again from its first node.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -21,12 +22,22 @@ public:
     int32_t init(int32_t count);
 
     // The next node, or null once count nodes are out.
-    Node* take();
+    Node* take() {
+        if (used_ >= count_) return nullptr;
+        const int32_t index = used_++;
+        if ((index & (kBlockSize - 1)) == 0 && static_cast<size_t>(index >> kBlockShift) == blocks_.size()) addBlock();
+        return at(index);
+    }
     // One node fewer out, never below 0.
-    void giveBack();
+    void giveBack() {
+        if (used_ > 0) --used_;
+    }
 
     int32_t count() const { return count_; }
     int32_t used() const { return used_; }
+    // The node at a position in the handing-out order; index must be below
+    // the largest used() since init.
+    Node* at(int32_t index) const { return &blocks_[static_cast<size_t>(index >> kBlockShift)][index & (kBlockSize - 1)]; }
 
 private:
     // Nodes live in blocks made the first time the pool reaches them, so a
@@ -35,7 +46,7 @@ private:
     static constexpr int32_t kBlockShift = 12;
     static constexpr int32_t kBlockSize = 1 << kBlockShift;
 
-    Node* nodeAt(int32_t index);
+    void addBlock();
 
     int32_t count_ = 0;
     int32_t used_ = 0;

@@ -1,7 +1,6 @@
 #include "pathfinding/planner.h"
 
-#include <cfloat>
-#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -9,12 +8,47 @@ bool inside(int32_t x, int32_t y, int32_t width, int32_t height) {
     return x >= 0 && x < width && y >= 0 && y < height;
 }
 
-// A map value as a step cost before scaling: the value rounded to a float,
-// or blocked when it is not a positive finite float.
-float rawCost(double value) {
-    if (!(value > 0.0) || value > static_cast<double>(FLT_MAX)) return kBlockedCell;
-    const float cost = static_cast<float>(value);
-    return cost > 0.0f ? cost : kBlockedCell;
+// Positive doubles order like their bits, so one unsigned comparison finds
+// the values that round to a positive finite float or to 0: not 0, not
+// negative, not NaN, not past the float range (FLT_MAX as a double).
+// Blocked cells lie scattered over a map, so the loops below select with
+// masks instead of branches that would be mispredicted.
+constexpr uint64_t kFloatMaxBits = 0x47EFFFFFE0000000u;
+
+// The map value when it is usable, else 0.
+double usableValue(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    bits &= 0u - static_cast<uint64_t>(bits - 1u < kFloatMaxBits);
+    double kept;
+    std::memcpy(&kept, &bits, sizeof kept);
+    return kept;
+}
+
+// The largest usable value as a float; rounding keeps the order, so it is
+// also the largest of the rounded values.
+float largestCost(const double* map, int32_t cells) {
+    double largest = 0.0;
+    for (int32_t i = 0; i < cells; ++i) {
+        const double v = usableValue(map[i]);
+        largest = v > largest ? v : largest;
+    }
+    return static_cast<float>(largest);
+}
+
+// value / largest + 1 when it rounds to a positive float, else blocked.
+float stepCost(double value, float largest) {
+    const float cost = static_cast<float>(usableValue(value));
+    const float scaled = cost / largest + 1.0f;
+    const float blocked = kBlockedCell;
+    uint32_t scaledBits, blockedBits;
+    std::memcpy(&scaledBits, &scaled, sizeof scaledBits);
+    std::memcpy(&blockedBits, &blocked, sizeof blockedBits);
+    const uint32_t pick = 0u - static_cast<uint32_t>(cost > 0.0f);
+    const uint32_t bits = (scaledBits & pick) | (blockedBits & ~pick);
+    float result;
+    std::memcpy(&result, &bits, sizeof result);
+    return result;
 }
 
 }  // namespace
@@ -44,31 +78,26 @@ int32_t Planner::setup(const PlannerSettings& settings) {
     if (cells64 > INT32_MAX || settings.map == nullptr) return 0;
     const int32_t cells = static_cast<int32_t>(cells64);
 
-    // Whatever an earlier search left goes before the grid it was made on.
+    // Whatever an earlier search left goes with the grid it was made on.
     release();
-    sets_.reset(0, 0);
-    std::vector<float>().swap(grid_);
     settings_ = PlannerSettings{};
 
-    std::vector<float> grid(static_cast<size_t>(cells));
-    float largest = 0.0f;
-    for (int32_t i = 0; i < cells; ++i) {
-        const float cost = rawCost(settings.map[i]);
-        grid[static_cast<size_t>(i)] = cost;
-        if (cost > largest) largest = cost;
-    }
-    if (largest == 0.0f) return 0;
-    // The dearest cell costs exactly 2, every other one just above 1 or more.
-    for (float& cost : grid) {
-        if (cost != kBlockedCell) cost = cost / largest + 1.0f;
-    }
-    grid_.swap(grid);
-
-    pool_.init(settings.nodeLimit > 0 ? settings.nodeLimit : cells);
     // A cell has at most one node in the open list, so a larger capacity
-    // changes nothing.
+    // changes nothing; the pool is never asked for more nodes than that
+    // without an open list that keeps losing them.
     const int32_t capacity = settings.openCapacity > 0 && settings.openCapacity < cells ? settings.openCapacity : cells;
-    sets_.reset(cells, static_cast<uint32_t>(capacity));
+    const int32_t nodeLimit = settings.nodeLimit > 0 ? settings.nodeLimit : cells;
+    sets_.reset(width, height, static_cast<uint32_t>(capacity), nodeLimit < cells ? nodeLimit : cells);
+    const float largest = largestCost(settings.map, cells);
+    if (largest == 0.0f) {
+        sets_.reset(0, 0, 0, 0);
+        return 0;
+    }
+    // The dearest cell costs exactly 2, every other one more than 1.
+    SearchSets::Cell* grid = sets_.cells();
+    const double* map = settings.map;
+    for (int32_t i = 0; i < cells; ++i) grid[i] = SearchSets::Cell{stepCost(map[i], largest), 0};
+    pool_.init(nodeLimit);
 
     settings_ = settings;
     if (settings_.hashBits < 0) settings_.hashBits = 0;

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "pathfinding/node.h"
 #include "pathfinding/node_factory.h"
@@ -60,17 +59,15 @@ public:
     int32_t searchCount() const { return counter_; }
     const PlannerSettings& settings() const { return settings_; }
     // The cost a step into (x, y) adds: in [1, 2], or kBlockedCell.
-    float cellCost(int32_t x, int32_t y) const {
-        return grid_[static_cast<size_t>(x) + static_cast<size_t>(settings_.width) * static_cast<size_t>(y)];
-    }
+    float cellCost(int32_t x, int32_t y) const { return sets_.at(x + settings_.width * y).cost; }
     const NodeFactory& pool() const { return pool_; }
 
 protected:
     int32_t finished_ = 1;
     NodeFactory pool_;
     PlannerSettings settings_;
-    std::vector<float> grid_;
     int32_t counter_ = 0;
+    // The cost grid together with the open list and the closed set.
     SearchSets sets_;
     Node* result_ = nullptr;
 };

@@ -1,109 +1,155 @@
 #include "pathfinding/search_sets.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "pathfinding/node_factory.h"
 
-void SearchSets::reset(int32_t cellCount, uint32_t openCapacity) {
-    std::vector<CellSlot>(static_cast<size_t>(cellCount > 0 ? cellCount : 0)).swap(cells_);
+void SearchSets::reset(int32_t width, int32_t height, uint32_t openCapacity, int32_t expectedNodes) {
+    const int64_t count = width > 0 && height > 0 ? int64_t{width} * height : 0;
+    width_ = width;
+    cellCount_ = static_cast<int32_t>(count);
+    // Left unset: the caller writes every cell right after.
+    cells_.reset(count > 0 ? new Cell[static_cast<size_t>(count)] : nullptr);
+    std::vector<uint32_t>().swap(tags_);
+    // Reserved, not filled: only the part a search reaches is ever touched.
+    tags_.reserve(static_cast<size_t>(expectedNodes > 0 ? expectedNodes : 0));
     heap_.clear();
-    closed_.clear();
+    openSize_ = 0;
+    closedSize_ = 0;
     openCapacity_ = openCapacity;
     nextOrder_ = 0;
 }
 
-SearchSets::Place SearchSets::placeOf(int32_t cell) const {
-    const int32_t slot = cells_[static_cast<size_t>(cell)].slot;
-    if (slot > 0) return Place::open;
-    if (slot < 0) return Place::closed;
-    return Place::none;
+// Non-negative floats order like their bits; negative ones reversed below
+// them. Adding 0 turns -0 into +0, which compares equal to it.
+uint64_t SearchSets::keyOf(float f, uint32_t order) {
+    const float canonical = f + 0.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &canonical, sizeof bits);
+    bits = (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+    return (uint64_t{bits} << 32) | order;
 }
 
-void SearchSets::place(uint32_t index, const Entry& entry) {
-    heap_[index] = entry;
-    cells_[static_cast<size_t>(entry.cell)].slot = static_cast<int32_t>(index) + 1;
+uint32_t SearchSets::takeOrder() {
+    if (nextOrder_ >= orderLimit_) renumber();
+    return nextOrder_++;
 }
 
-void SearchSets::siftUp(uint32_t index, Entry entry) {
+void SearchSets::setTag(int32_t nodeIndex, uint32_t tag) {
+    const size_t i = static_cast<size_t>(nodeIndex);
+    if (i >= tags_.size()) tags_.resize(i + 1);
+    tags_[i] = tag;
+}
+
+void SearchSets::renumber() {
+    std::vector<Entry> live;
+    live.reserve(openSize_);
+    for (const Entry& e : heap_) {
+        const uint32_t node = cells_[static_cast<size_t>(e.cell)].node;
+        if (node != 0 && tags_[node - 1] == static_cast<uint32_t>(e.key)) live.push_back(e);
+    }
+    std::sort(live.begin(), live.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    // Sorted, the entries already form a heap.
+    for (uint32_t i = 0; i < live.size(); ++i) {
+        live[i].key = (live[i].key & ~uint64_t{0xFFFFFFFFu}) | i;
+        tags_[cells_[static_cast<size_t>(live[i].cell)].node - 1] = i;
+    }
+    heap_.swap(live);
+    nextOrder_ = static_cast<uint32_t>(heap_.size());
+}
+
+// A 4-ary heap: half the levels of a binary one, and the four children of a
+// node share a cache line.
+void SearchSets::push(const Entry& entry) {
+    size_t index = heap_.size();
+    heap_.push_back(entry);
+    Entry* h = heap_.data();
     while (index > 0) {
-        const uint32_t parent = (index - 1) / kArity;
-        if (!before(entry, heap_[parent])) break;
-        place(index, heap_[parent]);
+        const size_t parent = (index - 1) / 4;
+        if (h[parent].key <= entry.key) break;
+        h[index] = h[parent];
         index = parent;
     }
-    place(index, entry);
+    h[index] = entry;
 }
 
-void SearchSets::siftDown(uint32_t index, Entry entry) {
-    const uint32_t n = static_cast<uint32_t>(heap_.size());
+void SearchSets::popTop() {
+    const Entry last = heap_.back();
+    heap_.pop_back();
+    const size_t n = heap_.size();
+    if (n == 0) return;
+    Entry* h = heap_.data();
+    size_t index = 0;
     for (;;) {
-        const uint64_t firstChild = uint64_t{index} * kArity + 1;
-        if (firstChild >= n) break;
-        uint32_t best = static_cast<uint32_t>(firstChild);
-        const uint32_t end = firstChild + kArity < n ? static_cast<uint32_t>(firstChild + kArity) : n;
-        for (uint32_t c = best + 1; c < end; ++c) {
-            if (before(heap_[c], heap_[best])) best = c;
+        const size_t first = 4 * index + 1;
+        if (first >= n) break;
+        size_t best = first;
+        if (first + 3 < n) {
+            const size_t a = h[first + 1].key < h[first].key ? first + 1 : first;
+            const size_t b = h[first + 3].key < h[first + 2].key ? first + 3 : first + 2;
+            best = h[b].key < h[a].key ? b : a;
+        } else {
+            for (size_t c = first + 1; c < n; ++c) best = h[c].key < h[best].key ? c : best;
         }
-        if (!before(heap_[best], entry)) break;
-        place(index, heap_[best]);
+        if (h[best].key >= last.key) break;
+        h[index] = h[best];
         index = best;
     }
-    place(index, entry);
+    h[index] = last;
 }
 
-bool SearchSets::pushOpen(Node* node, int32_t cell) {
-    if (heap_.size() >= openCapacity_) return false;
-    cells_[static_cast<size_t>(cell)].node = node;
-    heap_.push_back(Entry{});
-    siftUp(static_cast<uint32_t>(heap_.size() - 1), Entry{node->f, cell, nextOrder_++});
+bool SearchSets::open(int32_t cell, int32_t nodeIndex, float f) {
+    if (openSize_ >= openCapacity_) return false;
+    const uint32_t order = takeOrder();
+    cells_[static_cast<size_t>(cell)].node = static_cast<uint32_t>(nodeIndex) + 1;
+    setTag(nodeIndex, order);
+    ++openSize_;
+    push(Entry{keyOf(f, order), cell});
     return true;
 }
 
-void SearchSets::renewOpen(int32_t cell) {
-    const CellSlot& c = cells_[static_cast<size_t>(cell)];
-    const uint32_t index = static_cast<uint32_t>(c.slot - 1);
-    const Entry entry{c.node->f, cell, nextOrder_++};
-    // The new order is the latest, so only a smaller f can move it up.
-    if (index > 0 && before(entry, heap_[(index - 1) / kArity])) {
-        siftUp(index, entry);
-    } else {
-        siftDown(index, entry);
+void SearchSets::renew(int32_t cell, float f) {
+    const uint32_t order = takeOrder();
+    tags_[cells_[static_cast<size_t>(cell)].node - 1] = order;
+    push(Entry{keyOf(f, order), cell});
+}
+
+int32_t SearchSets::popFirst(int32_t& cell) {
+    for (;;) {
+        const Entry top = heap_.front();
+        popTop();
+        Cell& c = cells_[static_cast<size_t>(top.cell)];
+        if (c.node == 0 || tags_[c.node - 1] != static_cast<uint32_t>(top.key)) continue;
+        cell = top.cell;
+        const int32_t nodeIndex = static_cast<int32_t>(c.node - 1);
+        c.node = 0;
+        if (--openSize_ == 0) heap_.clear();
+        return nodeIndex;
     }
 }
 
-Node* SearchSets::popOpen() {
-    const int32_t cell = heap_.front().cell;
-    CellSlot& c = cells_[static_cast<size_t>(cell)];
-    Node* node = c.node;
-    c = CellSlot{};
-    const Entry last = heap_.back();
-    heap_.pop_back();
-    if (!heap_.empty()) siftDown(0, last);
-    return node;
-}
-
-void SearchSets::close(Node* node, int32_t cell) {
-    closed_.push_back(cell);
-    cells_[static_cast<size_t>(cell)] = CellSlot{node, -static_cast<int32_t>(closed_.size())};
+void SearchSets::close(int32_t cell, int32_t nodeIndex) {
+    cells_[static_cast<size_t>(cell)].node = static_cast<uint32_t>(nodeIndex) + 1;
+    setTag(nodeIndex, kClosed);
+    ++closedSize_;
 }
 
 void SearchSets::unclose(int32_t cell) {
-    CellSlot& c = cells_[static_cast<size_t>(cell)];
-    const size_t index = static_cast<size_t>(-c.slot - 1);
-    const int32_t moved = closed_.back();
-    closed_[index] = moved;
-    cells_[static_cast<size_t>(moved)].slot = c.slot;
-    closed_.pop_back();
-    c = CellSlot{};
+    cells_[static_cast<size_t>(cell)].node = 0;
+    --closedSize_;
 }
 
-void SearchSets::clear(NodeFactory& factory) {
-    for (const Entry& e : heap_) {
-        cells_[static_cast<size_t>(e.cell)] = CellSlot{};
-        factory.giveBack();
+void SearchSets::clear(NodeFactory& pool) {
+    // Only cells that were given a node can hold one, and every node handed
+    // out since the pool was renewed knows its cell.
+    for (int32_t i = 0; i < pool.used(); ++i) {
+        const Node* n = pool.at(i);
+        const int64_t cell = n->x + int64_t{width_} * n->y;
+        if (cell >= 0 && cell < cellCount_) cells_[static_cast<size_t>(cell)].node = 0;
     }
-    for (int32_t cell : closed_) {
-        cells_[static_cast<size_t>(cell)] = CellSlot{};
-        factory.giveBack();
-    }
+    for (uint32_t i = openSize_ + closedSize_; i > 0; --i) pool.giveBack();
     heap_.clear();
-    closed_.clear();
+    openSize_ = 0;
+    closedSize_ = 0;
 }

@@ -1,78 +1,85 @@
-// SearchSets: the planner's open list and closed set, each node reached
-// through its cell in constant time.
+// SearchSets: the grid a search runs on, one record per cell holding its
+// step cost and where its node is, with the open list as a heap over cells.
 //
 // The open list pops the smallest f and, among equal f, the node that went in
 // first; a node whose f is renewed counts as going in anew. That is exactly
 // the order of a list kept in descending f where each node is inserted in
 // front of the nodes of equal f and the back is popped, so paths come out the
-// same; a 4-ary heap gives it in logarithmic time.
+// same; the heap gives it in logarithmic time. A renewed node gets a new heap
+// entry, and its old one is passed over when it comes up.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
-
-#include "pathfinding/node.h"
 
 class NodeFactory;
 
 class SearchSets {
 public:
-    enum class Place { none, open, closed };
+    struct Cell {
+        float cost;     // of a step into the cell; negative: blocked
+        uint32_t node;  // position of the cell's node in the pool plus 1; 0: none
+    };
 
-    // Empties both sets for a grid of cellCount cells and an open list that
-    // holds at most openCapacity nodes.
-    void reset(int32_t cellCount, uint32_t openCapacity);
+    // The heap orders entries of equal f by a 31-bit count; when the count
+    // runs out, the live entries are numbered afresh in their order.
+    explicit SearchSets(uint32_t orderLimit = 1u << 31) : orderLimit_(orderLimit) {}
 
-    Place placeOf(int32_t cell) const;
-    // The node that cell has in either set; only valid when placeOf is not none.
-    Node* nodeOf(int32_t cell) const { return cells_[static_cast<size_t>(cell)].node; }
+    // A table of width x height cells, which the caller fills through
+    // cells() with costs and no nodes before anything else; both sets empty, the open list holding at most openCapacity and nodes up to
+    // expectedNodes kept track of without growing.
+    void reset(int32_t width, int32_t height, uint32_t openCapacity, int32_t expectedNodes);
+    Cell* cells() { return cells_.get(); }
+    int32_t cellCount() const { return cellCount_; }
+    const Cell& at(int32_t cell) const { return cells_[static_cast<size_t>(cell)]; }
+    bool isClosed(int32_t nodeIndex) const { return tags_[static_cast<size_t>(nodeIndex)] == kClosed; }
 
-    bool openEmpty() const { return heap_.empty(); }
-    uint32_t openSize() const { return static_cast<uint32_t>(heap_.size()); }
-    uint32_t closedSize() const { return static_cast<uint32_t>(closed_.size()); }
+    bool openEmpty() const { return openSize_ == 0; }
+    uint32_t openSize() const { return openSize_; }
+    uint32_t closedSize() const { return closedSize_; }
 
-    // Adds a node, its f set, for a cell that is in no set: false, and the
-    // node stays in none, when the open list is full.
-    bool pushOpen(Node* node, int32_t cell);
-    // The node of cell is in the open list and its f has been changed.
-    void renewOpen(int32_t cell);
-    // Takes the first node out of the open list; it is then in no set.
-    Node* popOpen();
+    // Opens a cell that has no node with the pool's node at nodeIndex: false,
+    // and the cell stays without a node, when the open list is full.
+    bool open(int32_t cell, int32_t nodeIndex, float f);
+    // The open cell's node has a new f.
+    void renew(int32_t cell, float f);
+    // Takes the first node out of the open list and gives its pool position;
+    // its cell has no node until closed.
+    int32_t popFirst(int32_t& cell);
 
-    void close(Node* node, int32_t cell);
-    // Takes cell's node out of the closed set.
+    void close(int32_t cell, int32_t nodeIndex);
+    // The closed cell's node leaves the closed set; the cell has no node.
     void unclose(int32_t cell);
 
-    // Every node of both sets is handed back to the factory and both emptied.
-    void clear(NodeFactory& factory);
+    // Every node of both sets is handed back to the pool by count and both
+    // are emptied.
+    void clear(NodeFactory& pool);
 
 private:
-    static constexpr uint32_t kArity = 4;
+    static constexpr uint32_t kClosed = 0xFFFFFFFFu;
 
     struct Entry {
-        float f;
+        uint64_t key;  // f in its high half, its order in the low half
         int32_t cell;
-        uint64_t order;  // when it went in: earlier wins among equal f
     };
-    static bool before(const Entry& a, const Entry& b) {
-        return a.f < b.f || (a.f == b.f && a.order < b.order);
-    }
+    static uint64_t keyOf(float f, uint32_t order);
+    uint32_t takeOrder();
+    void setTag(int32_t nodeIndex, uint32_t tag);
+    void push(const Entry& entry);
+    void popTop();
+    void renumber();
 
-    // slot > 0: open, at heap index slot - 1; slot < 0: closed, at closed
-    // index -slot - 1; 0: in no set.
-    struct CellSlot {
-        Node* node = nullptr;
-        int32_t slot = 0;
-    };
-
-    void place(uint32_t index, const Entry& entry);
-    void siftUp(uint32_t index, Entry entry);
-    void siftDown(uint32_t index, Entry entry);
-
-    std::vector<CellSlot> cells_;
-    std::vector<Entry> heap_;
-    std::vector<int32_t> closed_;
+    int32_t width_ = 0;
+    int32_t cellCount_ = 0;
+    std::unique_ptr<Cell[]> cells_;
+    // By pool position: kClosed, or the order of the node's live heap entry.
+    std::vector<uint32_t> tags_;
+    std::vector<Entry> heap_;  // 4-ary min-heap; may hold passed-over entries
+    uint32_t openSize_ = 0;
+    uint32_t closedSize_ = 0;
     uint32_t openCapacity_ = 0;
-    uint64_t nextOrder_ = 0;
+    uint32_t nextOrder_ = 0;
+    uint32_t orderLimit_;
 };

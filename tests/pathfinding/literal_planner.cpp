@@ -15,7 +15,7 @@ void LiteralPlanner::release() {
 
 void LiteralPlanner::start() {
     Planner::start();
-    if (grid_.empty()) return;
+    if (sets_.cellCount() == 0) return;
     const int64_t cells = int64_t{settings_.width} * settings_.height;
     open_.allocate(static_cast<uint32_t>(settings_.openCapacity > 0 ? settings_.openCapacity : cells));
     closed_.allocate(settings_.hashBits);

@@ -40,11 +40,14 @@ TEST(Planner, MapValuesBecomeCostsUpToTwo) {
 
 TEST(Planner, ValuesBeyondTheFloatRangeDoNotSetTheScale) {
     // The largest float still counts; anything past it is blocked.
-    const std::vector<double> map = {1, static_cast<double>(std::numeric_limits<float>::max()), 4e38};
+    const double floatMax = std::numeric_limits<float>::max();
+    const std::vector<double> map = {1, floatMax, std::nextafter(floatMax, kInf), 4e38, 1e-46};
     AStarPlanner planner;
-    ASSERT_EQ(planner.setup(settingsFor(map, 3, 1, {0, 0}, {2, 0}, 0.0f)), 1);
+    ASSERT_EQ(planner.setup(settingsFor(map, 5, 1, {0, 0}, {4, 0}, 0.0f)), 1);
     EXPECT_EQ(planner.cellCost(1, 0), 2.0f);
     EXPECT_EQ(planner.cellCost(2, 0), kBlockedCell);
+    EXPECT_EQ(planner.cellCost(3, 0), kBlockedCell);
+    EXPECT_EQ(planner.cellCost(4, 0), kBlockedCell);  // a positive double that rounds to 0
 }
 
 struct RejectCase {
