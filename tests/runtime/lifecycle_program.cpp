@@ -1,0 +1,59 @@
+// A program built on the runtime for black-box tests of start-up and END.
+// The first argument chooses what it does after start-up.
+#include "runtime/errors.h"
+#include "runtime/lifecycle.h"
+#include "runtime/program_entry.h"
+#include "runtime/settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Stands for the game's own unit: its static set-up registers an exit-time
+// handler after the runtime's.
+struct GameUnit {
+    GameUnit() { std::atexit([] { std::puts("game unit handler"); }); }
+} gameUnit;
+
+std::string wordAfterProgramName(const char* line) {
+    std::string text(line);
+    size_t first = text.find(' ');
+    if (first == std::string::npos) return "";
+    size_t second = text.find(' ', first + 1);
+    return text.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+}
+
+}  // namespace
+
+void gameEntry(const char* commandLine) {
+    commandLineText.assignCString(commandLine);
+    screenWidthSetting = 320;
+    screenHeightSetting = 240;
+    rendererModeSetting = 2;
+    frameRateSetting = 30;
+    std::string mode = wordAfterProgramName(commandLineText.cStr());
+    debugSetting = mode == "debug-error" ? 1 : 0;
+    initRuntime(0, "lifecycle");
+    sourcePosition = 0;
+    errorPosition = 0;
+    runtimeErrorCode = 0;
+
+    if (mode == "command-line") {
+        std::printf("[%s]\n", commandLineText.cStr());
+    } else if (mode == "exit-status") {
+        std::exit(42);
+    } else if (mode == "debug-error") {
+        raiseRuntimeError(ERR_ARRAY_INDEX);
+        endProgram();
+    } else if (mode == "shutdown-twice") {
+        shutdownRuntime();
+        shutdownRuntime();
+    } else if (mode == "end-command") {
+        endCommand();
+    }
+    // The main part returned: END.
+    endProgram();
+}

@@ -1,0 +1,169 @@
+#include "tests/support/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+// A copy of the program in a folder of its own, where the test can place
+// stand-ins for the menu program beside it.
+struct Installed {
+    explicit Installed(const char* built = LIFECYCLE_PROGRAM) : program(folder.file("lifecycle_program")) {
+        copyFileWithMode(built, program);
+    }
+    TempFolder folder;
+    std::string program;
+};
+
+ChildResult run(const Installed& in, std::vector<std::string> args, std::map<std::string, std::string> env = {}) {
+    ChildOptions options;
+    options.args = std::move(args);
+    options.env = std::move(env);
+    if (options.env.count("_") == 0) options.unsetEnv = {"_"};
+    options.cwd = "/";
+    return runChild(in.program, options);
+}
+
+long count(const std::vector<std::string>& lines, const std::string& line) {
+    return std::count(lines.begin(), lines.end(), line);
+}
+
+TEST(Lifecycle, StartAndEndLogInOrder) {
+    Installed in;
+    ChildResult r = run(in, {});
+    const std::string& dir = in.folder.path();
+    std::vector<std::string> expected = {
+        "exepath via /proc/ = " + in.program,
+        "chdir(\"" + dir + "\") = 1",
+        "Init OK",
+        "shutdown",
+        "exepath via /proc/ = " + in.program,
+        "chdir(\"" + dir + "\") = 1",
+        "chdir(\"/usr/gp2x\") = 0",
+        "exit",
+        "game unit handler",
+    };
+    EXPECT_EQ(splitLines(r.out), expected);
+    EXPECT_EQ(r.exitStatus, 0);
+}
+
+TEST(Lifecycle, EndCommandEndsLikeAReturningProgram) {
+    Installed in;
+    ChildResult plain = run(in, {});
+    ChildResult end = run(in, {"end-command"});
+    EXPECT_EQ(end.out, plain.out);
+    EXPECT_EQ(end.exitStatus, 0);
+}
+
+TEST(Lifecycle, ExecutablePathFromShellVariableOnlyWhenItNamesThisProgram) {
+    Installed in;
+    ChildResult shell = run(in, {}, {{"_", in.program}});
+    std::vector<std::string> lines = splitLines(shell.out);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "chdir(\"" + in.folder.path() + "\") = 1");
+    EXPECT_EQ(lines[1], "Init OK");
+
+    ChildResult stale = run(in, {}, {{"_", "/bin/sh"}});
+    lines = splitLines(stale.out);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "exepath via /proc/ = " + in.program);
+    EXPECT_EQ(lines[1], "chdir(\"" + in.folder.path() + "\") = 1");
+}
+
+TEST(Lifecycle, CommandLineJoinsEveryWordWithATrailingBlank) {
+    Installed in;
+    ChildResult r = run(in, {"command-line", "two"});
+    std::vector<std::string> lines = splitLines(r.out);
+    EXPECT_EQ(count(lines, "[" + in.program + " command-line two ]"), 1);
+}
+
+TEST(Lifecycle, ExitStatusOfAnExitCallIsKeptAndEndRunsOnce) {
+    Installed in;
+    ChildResult r = run(in, {"exit-status"});
+    std::vector<std::string> lines = splitLines(r.out);
+    EXPECT_EQ(r.exitStatus, 42);
+    EXPECT_EQ(count(lines, "shutdown"), 1);
+    EXPECT_EQ(count(lines, "exit"), 1);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "game unit handler");
+}
+
+TEST(Lifecycle, DebugSettingPrintsTheEndReport) {
+    Installed in;
+    ChildResult r = run(in, {"debug-error"});
+    std::vector<std::string> lines = splitLines(r.out);
+    auto at = std::find(lines.begin(), lines.end(), "shutdown");
+    ASSERT_NE(at, lines.end());
+    std::vector<std::string> report(at + 1, std::min(lines.end(), at + 6));
+    EXPECT_EQ(report, (std::vector<std::string>{"-End On Line", "9", "-1", "0", "0"}));
+    EXPECT_EQ(r.exitStatus, 0);
+}
+
+TEST(Lifecycle, SecondShutdownOnlyPrints) {
+    Installed in;
+    ChildResult r = run(in, {"shutdown-twice"});
+    std::vector<std::string> lines = splitLines(r.out);
+    EXPECT_EQ(count(lines, "shutdown"), 3);
+    EXPECT_EQ(count(lines, "exit"), 1);
+    EXPECT_EQ(r.exitStatus, 0);
+}
+
+TEST(Lifecycle, StaticSetUpAndExitOrderDoNotDependOnLinkOrder) {
+    Installed a(LIFECYCLE_PROGRAM);
+    Installed b(LIFECYCLE_PROGRAM_REORDERED);
+    ChildResult ra = run(a, {"exit-status"});
+    ChildResult rb = run(b, {"exit-status"});
+    auto tail = [](const ChildResult& r) {
+        std::vector<std::string> lines = splitLines(r.out);
+        auto at = std::find(lines.begin(), lines.end(), "exit");
+        return std::vector<std::string>(at, lines.end());
+    };
+    EXPECT_EQ(tail(ra), (std::vector<std::string>{"exit", "game unit handler"}));
+    EXPECT_EQ(tail(rb), tail(ra));
+    EXPECT_EQ(rb.exitStatus, 42);
+}
+
+struct MenuCase {
+    std::vector<std::string> placed;  // stand-ins placed beside the program
+    std::string startedAs;            // program name it runs with, "" = none runs
+};
+
+void PrintTo(const MenuCase& c, std::ostream* os) {
+    for (const std::string& name : c.placed) *os << name << ' ';
+    *os << "-> " << (c.startedAs.empty() ? "none" : c.startedAs);
+}
+
+class MenuHandOver : public ::testing::TestWithParam<MenuCase> {};
+
+TEST_P(MenuHandOver, RunsTheFirstMenuProgramFoundInTheProgramsFolder) {
+    const MenuCase& c = GetParam();
+    Installed in;
+    for (const std::string& name : c.placed) copyFileWithMode(MENU_STUB, in.folder.file(name));
+    ChildResult r = run(in, {});
+    std::vector<std::string> lines = splitLines(r.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(r.exitStatus, 0);
+    if (c.startedAs.empty()) {
+        EXPECT_EQ(count(lines, "exit"), 1);
+        EXPECT_EQ(lines.back(), "game unit handler");
+    } else {
+        // The process was replaced: no "exit", no exit-time handlers.
+        EXPECT_EQ(lines.back(), "menu started as " + c.startedAs + " in " + in.folder.path());
+        EXPECT_EQ(count(lines, "exit"), 0);
+        EXPECT_EQ(count(lines, "game unit handler"), 0);
+        EXPECT_EQ(count(lines, "shutdown"), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Attempts, MenuHandOver,
+    ::testing::Values(MenuCase{{"gp2xmenu.pge"}, "gp2xmenu.gpe"},
+                      MenuCase{{"gp2xmenu.pgu"}, "gp2xmenu.gpu"},
+                      MenuCase{{"gp2xmenu"}, "gp2xmenu"},
+                      MenuCase{{"gp2xmenu.pge", "gp2xmenu.pgu", "gp2xmenu"}, "gp2xmenu.gpe"},
+                      MenuCase{{"gp2xmenu.pgu", "gp2xmenu"}, "gp2xmenu.gpu"},
+                      MenuCase{{"gp2xmenu.gpe", "gp2xmenu.gpu"}, ""}));
+
+}  // namespace
