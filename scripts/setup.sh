@@ -10,6 +10,7 @@ packages=(
   libsdl1.2-dev libsdl-mixer1.2-dev
   python3 python3-numpy python3-pil python3-lzo
   libosmesa6-dev
+  libboost-graph-dev
 )
 if [ -n "${WOBBET_EXTRA_PACKAGES:-}" ]; then
   read -r -a extra <<<"$WOBBET_EXTRA_PACKAGES"
