@@ -5,10 +5,10 @@
 // Our figure covers the whole request, grid conversion included; Boost's
 // covers only its search on a graph built beforehand from our step costs.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <utility>
 #include <vector>
@@ -179,15 +179,21 @@ float runBoostDijkstra(const BoostGraph& graph) {
     return -1.0f;
 }
 
-// Median of several timed runs, in milliseconds.
+double threadCpuMs() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Median of several timed runs, in milliseconds of this thread's processor
+// time, so that other work on a busy machine counts for neither side.
 template <typename F>
 double timeMs(int32_t repeats, F&& f) {
     std::vector<double> times;
     for (int32_t i = 0; i < repeats; ++i) {
-        const auto begin = std::chrono::steady_clock::now();
+        const double begin = threadCpuMs();
         f();
-        const auto end = std::chrono::steady_clock::now();
-        times.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
+        times.push_back(threadCpuMs() - begin);
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];

@@ -77,7 +77,7 @@ int32_t AStarPlanner::search() {
                 index = static_cast<int32_t>(c.node - 1);
                 node = pool_.at(index);
                 if (g >= node->g) continue;
-                if (sets_.isClosed(index)) {
+                if (sets_.isClosed(cell)) {
                     sets_.unclose(cell);
                 } else {
                     renew = true;

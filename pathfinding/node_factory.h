@@ -43,7 +43,7 @@ private:
     // Nodes live in blocks made the first time the pool reaches them, so a
     // large limit costs only what a search really takes; a node keeps its
     // address until the pool is renewed.
-    static constexpr int32_t kBlockShift = 12;
+    static constexpr int32_t kBlockShift = 10;
     static constexpr int32_t kBlockSize = 1 << kBlockShift;
 
     void addBlock();

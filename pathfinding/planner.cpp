@@ -83,14 +83,13 @@ int32_t Planner::setup(const PlannerSettings& settings) {
     settings_ = PlannerSettings{};
 
     // A cell has at most one node in the open list, so a larger capacity
-    // changes nothing; the pool is never asked for more nodes than that
-    // without an open list that keeps losing them.
+    // changes nothing.
     const int32_t capacity = settings.openCapacity > 0 && settings.openCapacity < cells ? settings.openCapacity : cells;
     const int32_t nodeLimit = settings.nodeLimit > 0 ? settings.nodeLimit : cells;
-    sets_.reset(width, height, static_cast<uint32_t>(capacity), nodeLimit < cells ? nodeLimit : cells);
+    sets_.reset(width, height, static_cast<uint32_t>(capacity));
     const float largest = largestCost(settings.map, cells);
     if (largest == 0.0f) {
-        sets_.reset(0, 0, 0, 0);
+        sets_.reset(0, 0, 0);
         return 0;
     }
     // The dearest cell costs exactly 2, every other one more than 1.

@@ -5,15 +5,13 @@
 
 #include "pathfinding/node_factory.h"
 
-void SearchSets::reset(int32_t width, int32_t height, uint32_t openCapacity, int32_t expectedNodes) {
+void SearchSets::reset(int32_t width, int32_t height, uint32_t openCapacity) {
     const int64_t count = width > 0 && height > 0 ? int64_t{width} * height : 0;
     width_ = width;
     cellCount_ = static_cast<int32_t>(count);
     // Left unset: the caller writes every cell right after.
     cells_.reset(count > 0 ? new Cell[static_cast<size_t>(count)] : nullptr);
-    std::vector<uint32_t>().swap(tags_);
-    // Reserved, not filled: only the part a search reaches is ever touched.
-    tags_.reserve(static_cast<size_t>(expectedNodes > 0 ? expectedNodes : 0));
+    tags_.reset(count > 0 ? new uint32_t[static_cast<size_t>(count)] : nullptr);
     heap_.clear();
     openSize_ = 0;
     closedSize_ = 0;
@@ -36,24 +34,18 @@ uint32_t SearchSets::takeOrder() {
     return nextOrder_++;
 }
 
-void SearchSets::setTag(int32_t nodeIndex, uint32_t tag) {
-    const size_t i = static_cast<size_t>(nodeIndex);
-    if (i >= tags_.size()) tags_.resize(i + 1);
-    tags_[i] = tag;
-}
-
 void SearchSets::renumber() {
     std::vector<Entry> live;
     live.reserve(openSize_);
     for (const Entry& e : heap_) {
-        const uint32_t node = cells_[static_cast<size_t>(e.cell)].node;
-        if (node != 0 && tags_[node - 1] == static_cast<uint32_t>(e.key)) live.push_back(e);
+        const size_t cell = static_cast<size_t>(e.cell);
+        if (cells_[cell].node != 0 && tags_[cell] == static_cast<uint32_t>(e.key)) live.push_back(e);
     }
     std::sort(live.begin(), live.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
     // Sorted, the entries already form a heap.
     for (uint32_t i = 0; i < live.size(); ++i) {
         live[i].key = (live[i].key & ~uint64_t{0xFFFFFFFFu}) | i;
-        tags_[cells_[static_cast<size_t>(live[i].cell)].node - 1] = i;
+        tags_[static_cast<size_t>(live[i].cell)] = i;
     }
     heap_.swap(live);
     nextOrder_ = static_cast<uint32_t>(heap_.size());
@@ -103,7 +95,7 @@ bool SearchSets::open(int32_t cell, int32_t nodeIndex, float f) {
     if (openSize_ >= openCapacity_) return false;
     const uint32_t order = takeOrder();
     cells_[static_cast<size_t>(cell)].node = static_cast<uint32_t>(nodeIndex) + 1;
-    setTag(nodeIndex, order);
+    tags_[static_cast<size_t>(cell)] = order;
     ++openSize_;
     push(Entry{keyOf(f, order), cell});
     return true;
@@ -111,7 +103,7 @@ bool SearchSets::open(int32_t cell, int32_t nodeIndex, float f) {
 
 void SearchSets::renew(int32_t cell, float f) {
     const uint32_t order = takeOrder();
-    tags_[cells_[static_cast<size_t>(cell)].node - 1] = order;
+    tags_[static_cast<size_t>(cell)] = order;
     push(Entry{keyOf(f, order), cell});
 }
 
@@ -120,7 +112,7 @@ int32_t SearchSets::popFirst(int32_t& cell) {
         const Entry top = heap_.front();
         popTop();
         Cell& c = cells_[static_cast<size_t>(top.cell)];
-        if (c.node == 0 || tags_[c.node - 1] != static_cast<uint32_t>(top.key)) continue;
+        if (c.node == 0 || tags_[static_cast<size_t>(top.cell)] != static_cast<uint32_t>(top.key)) continue;
         cell = top.cell;
         const int32_t nodeIndex = static_cast<int32_t>(c.node - 1);
         c.node = 0;
@@ -131,7 +123,7 @@ int32_t SearchSets::popFirst(int32_t& cell) {
 
 void SearchSets::close(int32_t cell, int32_t nodeIndex) {
     cells_[static_cast<size_t>(cell)].node = static_cast<uint32_t>(nodeIndex) + 1;
-    setTag(nodeIndex, kClosed);
+    tags_[static_cast<size_t>(cell)] = kClosed;
     ++closedSize_;
 }
 

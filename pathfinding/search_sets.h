@@ -28,13 +28,14 @@ public:
     explicit SearchSets(uint32_t orderLimit = 1u << 31) : orderLimit_(orderLimit) {}
 
     // A table of width x height cells, which the caller fills through
-    // cells() with costs and no nodes before anything else; both sets empty, the open list holding at most openCapacity and nodes up to
-    // expectedNodes kept track of without growing.
-    void reset(int32_t width, int32_t height, uint32_t openCapacity, int32_t expectedNodes);
+    // cells() with costs and no nodes before anything else; both sets
+    // empty, the open list holding at most openCapacity.
+    void reset(int32_t width, int32_t height, uint32_t openCapacity);
     Cell* cells() { return cells_.get(); }
     int32_t cellCount() const { return cellCount_; }
     const Cell& at(int32_t cell) const { return cells_[static_cast<size_t>(cell)]; }
-    bool isClosed(int32_t nodeIndex) const { return tags_[static_cast<size_t>(nodeIndex)] == kClosed; }
+    // Only for a cell that has a node.
+    bool isClosed(int32_t cell) const { return tags_[static_cast<size_t>(cell)] == kClosed; }
 
     bool openEmpty() const { return openSize_ == 0; }
     uint32_t openSize() const { return openSize_; }
@@ -66,7 +67,6 @@ private:
     };
     static uint64_t keyOf(float f, uint32_t order);
     uint32_t takeOrder();
-    void setTag(int32_t nodeIndex, uint32_t tag);
     void push(const Entry& entry);
     void popTop();
     void renumber();
@@ -74,8 +74,10 @@ private:
     int32_t width_ = 0;
     int32_t cellCount_ = 0;
     std::unique_ptr<Cell[]> cells_;
-    // By pool position: kClosed, or the order of the node's live heap entry.
-    std::vector<uint32_t> tags_;
+    // By cell, for a cell with a node: kClosed, or the order of the node's
+    // live heap entry. Never cleared, so only what a search reaches is
+    // ever touched.
+    std::unique_ptr<uint32_t[]> tags_;
     std::vector<Entry> heap_;  // 4-ary min-heap; may hold passed-over entries
     uint32_t openSize_ = 0;
     uint32_t closedSize_ = 0;
