@@ -20,14 +20,7 @@ constexpr Step kStraightSteps[4] = {kSteps[1], kSteps[3], kSteps[4], kSteps[6]};
 
 void AStarPlanner::start() {
     Planner::start();
-    if (sets_.cellCount() == 0) return;
-    Node* node = pool_.take();
-    if (node == nullptr) return;
-    node->parent = nullptr;
-    node->x = settings_.x0;
-    node->y = settings_.y0;
-    node->g = 0.0f;
-    node->f = 0.0f;
+    if (takeStartNode() == nullptr) return;
     if (!sets_.open(settings_.x0 + settings_.width * settings_.y0, pool_.used() - 1, 0.0f)) pool_.giveBack();
 }
 

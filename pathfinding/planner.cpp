@@ -62,6 +62,18 @@ void Planner::start() {
     counter_ = 0;
 }
 
+Node* Planner::takeStartNode() {
+    if (sets_.cellCount() == 0) return nullptr;
+    Node* node = pool_.take();
+    if (node == nullptr) return nullptr;
+    node->parent = nullptr;
+    node->x = settings_.x0;
+    node->y = settings_.y0;
+    node->g = 0.0f;
+    node->f = 0.0f;
+    return node;
+}
+
 void Planner::release() {
     sets_.clear(pool_);
     finished_ = 1;

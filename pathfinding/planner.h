@@ -63,6 +63,10 @@ public:
     const NodeFactory& pool() const { return pool_; }
 
 protected:
+    // A node from the pool for the start cell, g 0 and no parent; null when
+    // there is no grid or the pool is exhausted.
+    Node* takeStartNode();
+
     int32_t finished_ = 1;
     NodeFactory pool_;
     PlannerSettings settings_;

@@ -19,13 +19,8 @@ void LiteralPlanner::start() {
     const int64_t cells = int64_t{settings_.width} * settings_.height;
     open_.allocate(static_cast<uint32_t>(settings_.openCapacity > 0 ? settings_.openCapacity : cells));
     closed_.allocate(settings_.hashBits);
-    Node* node = pool_.take();
+    Node* node = takeStartNode();
     if (node == nullptr) return;
-    node->parent = nullptr;
-    node->x = settings_.x0;
-    node->y = settings_.y0;
-    node->g = 0.0f;
-    node->f = 0.0f;
     if (!open_.isFull()) open_.insertAt(open_.size(), node);
 }
 
