@@ -3,6 +3,8 @@
 #include "files/archive.h"
 #include "files/unpack_folder.h"
 #include "graphics2d/graphics_context.h"
+#include "network/net_session.h"
+#include "runtime/gp2x/gp2x_input.h"
 #include "runtime/sound.h"
 
 #include <cstdio>
@@ -16,6 +18,9 @@ void shutdownRuntime() {
     delete graphicsContext;
     graphicsContext = nullptr;
 
+    delete inputDevice;
+    inputDevice = nullptr;
+
     if (soundSlots != nullptr) {
         // Array delete destroys the slots from the last to the first.
         delete[] soundSlots;
@@ -23,6 +28,11 @@ void shutdownRuntime() {
     }
     delete soundDevice;
     soundDevice = nullptr;
+
+    if (netSession != nullptr) {
+        releaseNetSession(netSession);
+        netSession = nullptr;
+    }
 
     releaseArchiveSlot(secondaryArchive);
     releaseArchiveSlot(primaryArchive);

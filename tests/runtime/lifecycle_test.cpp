@@ -131,6 +131,60 @@ TEST(Lifecycle, StaticSetUpAndExitOrderDoNotDependOnLinkOrder) {
     EXPECT_EQ(rb.exitStatus, 42);
 }
 
+// What follows "shutdown" in the END report: the stored error code.
+std::string reportedCode(const std::vector<std::string>& lines) {
+    auto at = std::find(lines.begin(), lines.end(), "-End On Line");
+    return at != lines.end() && at + 1 != lines.end() ? at[1] : "none";
+}
+
+TEST(Lifecycle, HoldingBothVolumeButtonsEndsTheProgramInAFrame) {
+    Installed in;
+    writeTextFile(in.folder.file("combination"), "ms 200 buttons 0x30000\n");
+    std::map<std::string, std::string> env = {{"WOBBET_HOST_INPUT_SCRIPT", in.folder.file("combination")}};
+    struct {
+        const char* mode;
+        bool ends;
+    } cases[] = {{"frames", true}, {"frames-without-exit-combination", false}};
+    for (const auto& c : cases) {
+        ChildResult r = run(in, {c.mode}, env);
+        std::vector<std::string> lines = splitLines(r.out);
+        EXPECT_EQ(count(lines, "Init OK"), 1) << c.mode;
+        EXPECT_EQ(count(lines, "frames done"), c.ends ? 0 : 1) << c.mode;
+        EXPECT_EQ(reportedCode(lines), c.ends ? "0" : "7") << c.mode;
+        EXPECT_EQ(count(lines, "exit"), 1) << c.mode;
+        EXPECT_EQ(r.exitStatus, 0) << c.mode;
+    }
+}
+
+TEST(Lifecycle, MissingInputDevicesAreReportedAndTheProgramGoesOn) {
+    Installed in;
+    ChildResult r = run(in, {}, {{"WOBBET_HOST_NO_GPIO", "1"}, {"WOBBET_HOST_NO_TOUCHSCREEN", "1"}});
+    const std::string& dir = in.folder.path();
+    std::vector<std::string> lines = linesWithoutAddresses(r.out);
+    std::vector<std::string> expected = joined(SCREEN_OPENING, {"GPIO device not present", "wm97xx device not present",
+                                                                "", "exepath via /proc/ = " + in.program,
+                                                                "chdir(\"" + dir + "\") = 1"});
+    expected = joined(expected, NO_PICTURE_FONT);
+    expected = joined(expected, {"GPIO READ ERROR", "Init OK"});
+    std::vector<std::string> start(lines.begin(), lines.begin() + std::min(lines.size(), expected.size()));
+    EXPECT_EQ(start, expected);
+    EXPECT_EQ(count(lines, "exit"), 1);
+    EXPECT_EQ(lines.back(), "Cleaning up...");
+    EXPECT_EQ(r.exitStatus, 0);
+}
+
+TEST(Lifecycle, FileChangesSurviveTheHandOverToTheMenu) {
+    Installed in;
+    copyFileWithMode(MENU_STUB, in.folder.file("gp2xmenu.pge"));
+    ChildResult r = run(in, {"files-left-open"});
+    std::vector<std::string> lines = splitLines(r.out);
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines.back(), "menu started as gp2xmenu.gpe in " + in.folder.path());
+    EXPECT_EQ(readTextFile(in.folder.file("handover.ini")), "[s]\r\nk=v\r\n");
+    EXPECT_EQ(readTextFile(in.folder.file("handover.txt")), "\r\n\r\nkept\r\n");
+    EXPECT_EQ(readTextFile(in.folder.file("channel.bin")), "kept");
+}
+
 TEST(Lifecycle, RunProgramInsteadReplacesTheProcessAfterShutdown) {
     Installed in;
     std::string other = in.folder.file("other");
