@@ -40,6 +40,13 @@ struct RenderTarget {
 };
 static_assert(sizeof(RenderTarget) == 20, "RenderTarget is five int32");
 
+// Optional renderer features named by its extension text at start-up. The
+// software renderer names none, so every path needing one stays off.
+struct RendererExtensions {
+    bool multitexture = false;     // "GL_ARB_multitexture"
+    bool fragmentProgram = false;  // "GL_ARB_fragment_program"
+};
+
 // The renderer texture made from a sprite, and a second id released with it.
 struct SpriteTextureIds {
     uint32_t first;
@@ -145,6 +152,7 @@ public:
     double nextDeadline;    // ms
     double interval;        // ms
     int32_t startSeconds, startMicroseconds;
+    RendererExtensions extensions;
 
 private:
     static bool isSprite(int32_t n) { return n >= 0 && n < SPRITE_COUNT; }
