@@ -4,6 +4,7 @@
 // frame-rate limit off) beside the same frame drawn with SDL 1.2 and SDL_gfx
 // into an SDL software surface. Prints frames per second and CPU time per
 // frame for both.
+#include "bench/twin_picture.h"
 #include "graphics2d/commands_2d.h"
 #include "graphics2d/graphics_context.h"
 #include "graphics2d/image_rgba.h"
@@ -37,29 +38,9 @@ Figures timeFrames(int frames, const std::function<void(int)>& frame) {
     return {frames / wall.count(), cpu * 1000.0 / frames};
 }
 
-uint16_t pattern(int32_t x, int32_t y) { return static_cast<uint16_t>((x * 37) ^ (y * 91) ^ (x * y)); }
-
-// The same picture as RGBA bytes for the context and as an RGB565 SDL
-// surface; pixels of the corners are the key (0xF810, colour 0x8000FF).
-SDL_Surface* makePicture(int32_t w, int32_t h, bool keyedCorners, ImageRgba& image) {
-    image.prepare(w, h);
-    SDL_Surface* sdl = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xF800, 0x07E0, 0x001F, 0);
-    SDL_LockSurface(sdl);
-    for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x) {
-            const bool key = keyedCorners && (x < w / 4 || x >= w - w / 4) && (y < h / 4 || y >= h - h / 4);
-            const uint16_t p = key ? 0xF810 : pattern(x, y);
-            uint8_t* out = image.pixelAt(x, y);
-            out[0] = static_cast<uint8_t>((p >> 11) << 3);
-            out[1] = static_cast<uint8_t>(((p >> 5) & 63) << 2);
-            out[2] = static_cast<uint8_t>((p & 31) << 3);
-            out[3] = key ? 0 : 255;
-            static_cast<uint16_t*>(sdl->pixels)[y * (sdl->pitch / 2) + x] = p;
-        }
-    }
-    SDL_UnlockSurface(sdl);
-    if (keyedCorners) SDL_SetColorKey(sdl, SDL_SRCCOLORKEY, 0xF810);
-    return sdl;
+// A sprite whose four corners are the key.
+bool keyedCorner(int32_t x, int32_t y, int32_t w, int32_t h) {
+    return (x < w / 4 || x >= w - w / 4) && (y < h / 4 || y >= h - h / 4);
 }
 
 constexpr const char* TEXT = "Score: 12345  Meilleur : 67890";
@@ -77,11 +58,11 @@ int main(int argc, char** argv) {
     g.loadBuiltinFont(0);
 
     ImageRgba image;
-    SDL_Surface* sdlBackground = makePicture(320, 240, false, image);
+    SDL_Surface* sdlBackground = makeTwinPicture(320, 240, nullptr, image);
     g.backgrounds[0].fromRgba(image, NO_COLOUR_KEY);
-    SDL_Surface* sdlLevel = makePicture(220, 140, false, image);
+    SDL_Surface* sdlLevel = makeTwinPicture(220, 140, nullptr, image);
     g.sprites[1].fromRgba(image, DEFAULT_COLOUR_KEY);
-    SDL_Surface* sdlSprite = makePicture(32, 32, true, image);
+    SDL_Surface* sdlSprite = makeTwinPicture(32, 32, [](int32_t x, int32_t y) { return keyedCorner(x, y, 32, 32); }, image);
     g.sprites[2].fromRgba(image, DEFAULT_COLOUR_KEY);
     SDL_Surface* screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xF800, 0x07E0, 0x001F, 0);
 
