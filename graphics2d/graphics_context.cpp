@@ -4,6 +4,7 @@
 #include "renderer/gl.h"
 #include "runtime/clock.h"
 #include "runtime/gp2x/gp2x_screen.h"
+#include "runtime/gp2x/hardware.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -164,6 +165,14 @@ int OpenGLVantrel::leaveFullScreen() {
 }
 
 void OpenGLVantrel::setScreenMode(int32_t, int32_t, int32_t, int32_t) {}
+
+int waitDisplayStatusBit() {
+    hw::RegisterBlock* display = displayRegisters();
+    if (display == nullptr) return 0;
+    for (int32_t i = 0; i < 10000000; ++i)
+        if (hw::read16(display, 0xD00) & 0x10) return 1;
+    return 0;
+}
 
 int RenderTarget::create(int32_t, int32_t) { return 0; }
 

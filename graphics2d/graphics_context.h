@@ -170,3 +170,8 @@ extern OpenGLVantrel* graphicsContext;
 
 // The sprite number of the last texture bind; negative: untextured.
 extern int32_t boundSprite;
+
+// Polls the display controller's status word at 0xD00 (up to 10,000,000
+// reads) for bit 0x10: 1 as soon as it is set, 0 when it never is or the
+// registers are not mapped.
+int waitDisplayStatusBit();

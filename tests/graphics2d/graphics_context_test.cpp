@@ -1,4 +1,5 @@
 #include "graphics2d/image_rgba.h"
+#include "runtime/gp2x/hardware.h"
 #include "runtime/system_commands.h"
 #include "tests/graphics2d/context_fixture.h"
 
@@ -315,6 +316,17 @@ TEST_F(ContextTest, StartTimeResetKeepsTheFrameDeadlineReachable) {
     // one period at most.
     EXPECT_LT(g->nextDeadline - g->clockMs(), g->interval + 1.0);
     g->showScreen();
+}
+
+TEST_F(ContextTest, DisplayStatusBitWait) {
+    hw::RegisterBlock* display = displayRegisters();
+    ASSERT_NE(display, nullptr);
+    // A serial-bus transfer to the stand-in's memory device sets the bit.
+    hw::write16(display, 0xD06, 0xA0);
+    hw::write16(display, 0xD02, 0xF0);
+    EXPECT_EQ(waitDisplayStatusBit(), 1);
+    hw::write16(display, 0xD02, 0);
+    EXPECT_EQ(waitDisplayStatusBit(), 0);
 }
 
 TEST_F(ContextTest, ShellCommandsLeaveFullScreenAndComeBackToIt) {
