@@ -16,22 +16,38 @@ constexpr Step kSteps[8] = {
 };
 constexpr Step kStraightSteps[4] = {kSteps[1], kSteps[3], kSteps[4], kSteps[6]};
 
+// A step with its offset in the cell table.
+struct Move {
+    ptrdiff_t offset;
+    int32_t dx, dy;
+};
+
 }  // namespace
 
 void AStarPlanner::start() {
     Planner::start();
-    if (takeStartNode() == nullptr) return;
-    if (!sets_.open(settings_.x0 + settings_.width * settings_.y0, pool_.used() - 1, 0.0f)) pool_.giveBack();
+    Node* node = takeStartNode();
+    if (node == nullptr) return;
+    // A blocked start cell stays blocked: the search never comes back to it.
+    const size_t cell = sets_.index(node->x, node->y);
+    SearchSets::Cell& c = sets_.cells()[cell];
+    const float kept = c.g;
+    if (c.cost != kBlockedCell) c.g = 0.0f;
+    if (!sets_.open(cell, node, 0.0f)) {
+        pool_.giveBack();
+        c.g = kept;
+    }
 }
 
-int32_t AStarPlanner::search() {
-    ++counter_;
-    const float factor = settings_.diagonalCost == 1 ? kDiagonalFactor : 1.0f;
-    const bool diagonals = settings_.diagonalMoves == 1;
-    const Step* steps = diagonals ? kSteps : kStraightSteps;
-    const int32_t stepCount = diagonals ? 8 : 4;
-    const int32_t width = settings_.width;
-    const int32_t height = settings_.height;
+// Both kinds of move run the same loop, with the step cost worked out the
+// same way as the other kind would, so that the compiler can unroll each.
+template <bool kDiagonals>
+int32_t AStarPlanner::searchWith(float factor) {
+    constexpr int32_t kStepCount = kDiagonals ? 8 : 4;
+    const Step* steps = kDiagonals ? kSteps : kStraightSteps;
+    Move moves[kStepCount];
+    for (int32_t s = 0; s < kStepCount; ++s) moves[s] = Move{sets_.offset(steps[s].dx, steps[s].dy), steps[s].dx, steps[s].dy};
+    SearchSets::Cell* cells = sets_.cells();
     const int32_t goalX = settings_.x1;
     const int32_t goalY = settings_.y1;
     const float weight = settings_.weight;
@@ -41,35 +57,30 @@ int32_t AStarPlanner::search() {
             finished_ = 1;
             return 1;
         }
-        int32_t currentCell;
-        const int32_t currentIndex = sets_.popFirst(currentCell);
-        Node* current = pool_.at(currentIndex);
+        size_t currentCell;
+        Node* current = sets_.popFirst(currentCell);
         const int32_t cx = current->x;
         const int32_t cy = current->y;
-        const float currentG = current->g;
         if (cx == goalX && cy == goalY) {
-            sets_.close(currentCell, currentIndex);
+            sets_.close(currentCell, current);
             result_ = current;
             finished_ = 1;
             return 1;
         }
-        for (int32_t s = 0; s < stepCount; ++s) {
-            const Step& step = steps[s];
-            const int32_t x = cx + step.dx;
-            const int32_t y = cy + step.dy;
-            if (x < 0 || x >= width || y < 0 || y >= height) continue;
-            const int32_t cell = x + width * y;
-            const SearchSets::Cell& c = sets_.at(cell);
-            if (c.cost == kBlockedCell) continue;
-            const float g = step.diagonal ? currentG + factor * c.cost : currentG + c.cost;
+        const float currentG = current->g;
+        for (int32_t s = 0; s < kStepCount; ++s) {
+            const Move& move = moves[s];
+            const size_t cell = currentCell + static_cast<size_t>(move.offset);
+            SearchSets::Cell& c = cells[cell];
+            const bool diagonal = kDiagonals && steps[s].diagonal;
+            const float g = diagonal ? currentG + factor * c.cost : currentG + c.cost;
+            // Fails for a blocked cell, and for a node that is no dearer.
+            if (!(g < c.g)) continue;
 
             Node* node;
-            int32_t index;
             bool renew = false;
-            if (c.node != 0) {
-                index = static_cast<int32_t>(c.node - 1);
-                node = pool_.at(index);
-                if (g >= node->g) continue;
+            if (c.g != SearchSets::kNoNode) {
+                node = sets_.nodeAt(cell);
                 if (sets_.isClosed(cell)) {
                     sets_.unclose(cell);
                 } else {
@@ -78,8 +89,9 @@ int32_t AStarPlanner::search() {
             } else {
                 node = pool_.take();
                 if (node == nullptr) continue;
-                index = pool_.used() - 1;
             }
+            const int32_t x = cx + move.dx;
+            const int32_t y = cy + move.dy;
             const int64_t h = std::llabs(int64_t{goalX} - x) + std::llabs(int64_t{goalY} - y);
             const float f = g + weight * (static_cast<float>(h) - g);
             node->parent = current;
@@ -87,12 +99,19 @@ int32_t AStarPlanner::search() {
             node->y = y;
             node->g = g;
             node->f = f;
+            c.g = g;
             if (renew) {
                 sets_.renew(cell, f);
             } else {
-                sets_.open(cell, index, f);
+                sets_.open(cell, node, f);
             }
         }
-        sets_.close(currentCell, currentIndex);
+        sets_.close(currentCell, current);
     }
+}
+
+int32_t AStarPlanner::search() {
+    ++counter_;
+    const float factor = settings_.diagonalCost == 1 ? kDiagonalFactor : 1.0f;
+    return settings_.diagonalMoves == 1 ? searchWith<true>(factor) : searchWith<false>(factor);
 }

@@ -18,4 +18,8 @@ public:
     // Ends with result() at the goal's node, or null when the goal cannot be
     // reached; 1.
     int32_t search() override;
+
+private:
+    template <bool kDiagonals>
+    int32_t searchWith(float factor);
 };

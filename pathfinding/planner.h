@@ -59,7 +59,7 @@ public:
     int32_t searchCount() const { return counter_; }
     const PlannerSettings& settings() const { return settings_; }
     // The cost a step into (x, y) adds: in [1, 2], or kBlockedCell.
-    float cellCost(int32_t x, int32_t y) const { return sets_.at(x + settings_.width * y).cost; }
+    float cellCost(int32_t x, int32_t y) const { return sets_.at(sets_.index(x, y)).cost; }
     const NodeFactory& pool() const { return pool_; }
 
 protected:

@@ -1,5 +1,10 @@
 // SearchSets: the grid a search runs on, one record per cell holding its
-// step cost and where its node is, with the open list as a heap over cells.
+// step cost and the cost of its node, with the open list as a heap over cells.
+//
+// The grid carries a border of blocked cells all round, so a neighbour is
+// always one fixed offset away and never needs a bounds test. A cell without
+// a node has node cost +inf and a blocked one -inf, so "the new cost is below
+// the cell's" is the single test that lets a neighbour through.
 //
 // The open list pops the smallest f and, among equal f, the node that went in
 // first; a node whose f is renewed counts as going in anew. That is exactly
@@ -11,77 +16,202 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
-#include <vector>
+
+#include "pathfinding/node.h"
 
 class NodeFactory;
 
 class SearchSets {
 public:
     struct Cell {
-        float cost;     // of a step into the cell; negative: blocked
-        uint32_t node;  // position of the cell's node in the pool plus 1; 0: none
+        float cost;  // of a step into the cell; negative: blocked
+        float g;     // of the cell's node; +inf: no node, -inf: blocked
     };
+    static constexpr float kNoNode = std::numeric_limits<float>::infinity();
+    static constexpr float kWall = -std::numeric_limits<float>::infinity();
 
     // The heap orders entries of equal f by a 31-bit count; when the count
     // runs out, the live entries are numbered afresh in their order.
     explicit SearchSets(uint32_t orderLimit = 1u << 31) : orderLimit_(orderLimit) {}
+    ~SearchSets();
+    SearchSets(const SearchSets&) = delete;
+    SearchSets& operator=(const SearchSets&) = delete;
 
-    // A table of width x height cells, which the caller fills through
-    // cells() with costs and no nodes before anything else; both sets
-    // empty, the open list holding at most openCapacity.
-    void reset(int32_t width, int32_t height, uint32_t openCapacity);
-    Cell* cells() { return cells_.get(); }
+    // A table for width x height cells and its blocked border, which the
+    // caller fills through row() before anything else (every cell without a
+    // node); both sets empty, the open list holding at most openCapacity.
+    // false, with no table, when the grid cannot be indexed.
+    bool reset(int32_t width, int32_t height, uint32_t openCapacity);
+    // The width cells of row y (0 <= y < height), to fill.
+    Cell* row(int32_t y) { return cells_.get() + index(0, y); }
     int32_t cellCount() const { return cellCount_; }
-    const Cell& at(int32_t cell) const { return cells_[static_cast<size_t>(cell)]; }
+    // The position of (x, y) in the table; x and y may be one cell outside
+    // the grid.
+    size_t index(int32_t x, int32_t y) const {
+        return static_cast<size_t>(x + 1) + stride_ * static_cast<size_t>(y + 1);
+    }
+    // Positions between a cell and its neighbour dx, dy away.
+    ptrdiff_t offset(int32_t dx, int32_t dy) const { return dx + static_cast<ptrdiff_t>(stride_) * dy; }
+    Cell* cells() { return cells_.get(); }
+    const Cell& at(size_t cell) const { return cells_[cell]; }
     // Only for a cell that has a node.
-    bool isClosed(int32_t cell) const { return tags_[static_cast<size_t>(cell)] == kClosed; }
+    Node* nodeAt(size_t cell) const { return nodes_[cell]; }
+    bool isClosed(size_t cell) const { return tags_[cell] == kClosed; }
 
     bool openEmpty() const { return openSize_ == 0; }
     uint32_t openSize() const { return openSize_; }
     uint32_t closedSize() const { return closedSize_; }
 
-    // Opens a cell that has no node with the pool's node at nodeIndex: false,
-    // and the cell stays without a node, when the open list is full.
-    bool open(int32_t cell, int32_t nodeIndex, float f);
+    // Opens a cell that has no node with node, whose g is already set:
+    // false, and the cell stays without a node, when the open list is full.
+    bool open(size_t cell, Node* node, float f) {
+        if (openSize_ >= openCapacity_) {
+            cells_[cell].g = kNoNode;
+            tags_[cell] = kNone;
+            return false;
+        }
+        nodes_[cell] = node;
+        ++openSize_;
+        renew(cell, f);
+        return true;
+    }
     // The open cell's node has a new f.
-    void renew(int32_t cell, float f);
-    // Takes the first node out of the open list and gives its pool position;
-    // its cell has no node until closed.
-    int32_t popFirst(int32_t& cell);
+    void renew(size_t cell, float f) {
+        const uint32_t order = takeOrder();
+        tags_[cell] = order;
+        push(Entry{keyOf(f, order), cell});
+    }
+    // Takes the first node out of the open list and gives its cell; the
+    // node is neither open nor closed until closed.
+    Node* popFirst(size_t& cell) {
+        for (;;) {
+            const Entry top = heap_[0];
+            popTop();
+            if (tags_[top.cell] != static_cast<uint32_t>(top.key)) continue;
+            cell = top.cell;
+            tags_[top.cell] = kNone;
+            if (--openSize_ == 0) heapSize_ = 0;
+            return nodes_[top.cell];
+        }
+    }
 
-    void close(int32_t cell, int32_t nodeIndex);
-    // The closed cell's node leaves the closed set; the cell has no node.
-    void unclose(int32_t cell);
+    void close(size_t cell, Node* node) {
+        nodes_[cell] = node;
+        tags_[cell] = kClosed;
+        ++closedSize_;
+    }
+    // The closed cell's node leaves the closed set, to be opened again.
+    void unclose(size_t cell) {
+        tags_[cell] = kNone;
+        --closedSize_;
+    }
 
     // Every node of both sets is handed back to the pool by count and both
-    // are emptied.
+    // are emptied; every cell is left without a node.
     void clear(NodeFactory& pool);
 
 private:
     static constexpr uint32_t kClosed = 0xFFFFFFFFu;
+    static constexpr uint32_t kNone = 0xFFFFFFFEu;
 
     struct Entry {
         uint64_t key;  // f in its high half, its order in the low half
-        int32_t cell;
+        size_t cell;
     };
+    // Non-negative floats order like their bits; negative ones reversed below
+    // them. Adding 0 turns -0 into +0, which compares equal to it.
     static uint64_t keyOf(float f, uint32_t order);
-    uint32_t takeOrder();
+    uint32_t takeOrder() {
+        if (nextOrder_ >= orderLimit_) renumber();
+        return nextOrder_++;
+    }
     void push(const Entry& entry);
     void popTop();
+    // Drops the passed-over entries, so that the live ones fit again.
+    void compact();
     void renumber();
 
-    int32_t width_ = 0;
     int32_t cellCount_ = 0;
+    size_t stride_ = 0;
     std::unique_ptr<Cell[]> cells_;
-    // By cell, for a cell with a node: kClosed, or the order of the node's
-    // live heap entry. Never cleared, so only what a search reaches is
-    // ever touched.
+    // By cell, for a cell with a node: the node, and its state (kClosed,
+    // kNone while it is the node being expanded, else the order of its live
+    // heap entry). Never cleared, so only what a search reaches is ever
+    // touched.
+    std::unique_ptr<Node*[]> nodes_;
     std::unique_ptr<uint32_t[]> tags_;
-    std::vector<Entry> heap_;  // 4-ary min-heap; may hold passed-over entries
+    // 4-ary min-heap; may hold passed-over entries, never more than its
+    // room, which is set at reset.
+    std::unique_ptr<Entry[]> heap_;
+    size_t heapSize_ = 0;
+    size_t heapRoom_ = 0;
     uint32_t openSize_ = 0;
     uint32_t closedSize_ = 0;
     uint32_t openCapacity_ = 0;
     uint32_t nextOrder_ = 0;
     uint32_t orderLimit_;
 };
+
+inline uint64_t SearchSets::keyOf(float f, uint32_t order) {
+    const float canonical = f + 0.0f;
+    uint32_t bits;
+    static_assert(sizeof bits == sizeof canonical, "a float key is 32 bits");
+    std::memcpy(&bits, &canonical, sizeof bits);
+    bits = (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+    return (uint64_t{bits} << 32) | order;
+}
+
+// Four children share a cache line and the heap is half as deep as a binary
+// one.
+inline void SearchSets::push(const Entry& entry) {
+    if (heapSize_ == heapRoom_) compact();
+    Entry* h = heap_.get();
+    size_t index = heapSize_++;
+    while (index > 0) {
+        const size_t parent = (index - 1) / 4;
+        if (h[parent].key <= entry.key) break;
+        h[index] = h[parent];
+        index = parent;
+    }
+    h[index] = entry;
+}
+
+// The hole left at the top sinks to a leaf along the smallest children, and
+// the last entry rises from there: the last entry is nearly always large, so
+// this saves a comparison a level.
+inline void SearchSets::popTop() {
+    const size_t n = --heapSize_;
+    if (n == 0) return;
+    Entry* h = heap_.get();
+    const Entry last = h[n];
+    size_t index = 0;
+    for (;;) {
+        const size_t first = 4 * index + 1;
+        if (first + 3 >= n) {
+            if (first < n) {
+                size_t best = first;
+                for (size_t c = first + 1; c < n; ++c) best = h[c].key < h[best].key ? c : best;
+                if (h[best].key < last.key) {
+                    h[index] = h[best];
+                    index = best;
+                }
+            }
+            break;
+        }
+        const size_t a = h[first + 1].key < h[first].key ? first + 1 : first;
+        const size_t b = h[first + 3].key < h[first + 2].key ? first + 3 : first + 2;
+        const size_t best = h[b].key < h[a].key ? b : a;
+        h[index] = h[best];
+        index = best;
+    }
+    while (index > 0) {
+        const size_t parent = (index - 1) / 4;
+        if (h[parent].key <= last.key) break;
+        h[index] = h[parent];
+        index = parent;
+    }
+    h[index] = last;
+}

@@ -216,3 +216,45 @@ TEST(PlannerReference, SearchMatchesTheDirectSearchNodeForNode) {
 }
 
 }  // namespace
+
+namespace {
+
+// A search run again on the same set-up starts from the same grid: a blocked
+// start cell stays blocked and every cell is free of nodes again, so the
+// second search is the first one over again, also against the direct search.
+TEST(PlannerReference, SearchingAgainRepeatsTheSearch) {
+    std::mt19937 rng(4242u);
+    for (int round = 0; round < 60; ++round) {
+        RandomMap m = makeMap(rng, 20, round % 3);
+        // Every third map has a blocked start, left when the diagonal steps
+        // come back to it.
+        if (round % 3 == 0) m.values[static_cast<size_t>(m.from.first + m.width * m.from.second)] = 0.0;
+        for (const Moves moves : {Moves{0, 1}, Moves{1, 1}}) {
+            for (float weight : {0.0f, 0.5f, 1.0f}) {
+                SCOPED_TRACE(::testing::Message() << "round " << round << " weight " << weight);
+                PlannerSettings s = settingsFor(m.values, m.width, m.height, m.from, m.to, weight);
+                s.diagonalMoves = moves.diagonalMoves;
+                s.diagonalCost = moves.diagonalCost;
+                AStarPlanner planner;
+                const Outcome first = runPlanner(planner, s);
+                planner.start();
+                planner.search();
+                Outcome again;
+                again.setup = first.setup;
+                for (const Node* n = planner.result(); n != nullptr; n = n->parent) {
+                    again.path.insert(again.path.begin(), Cell{n->x, n->y});
+                    again.g.insert(again.g.begin(), n->g);
+                    again.f.insert(again.f.begin(), n->f);
+                }
+                again.cost = planner.pathCost();
+                again.open = planner.openCount();
+                again.closed = planner.closedCount();
+                again.used = planner.pool().used();
+                expectSameSearch(again, first);
+                expectSameSearch(first, runLiteral(s));
+            }
+        }
+    }
+}
+
+}  // namespace
