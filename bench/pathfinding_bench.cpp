@@ -185,15 +185,21 @@ double threadCpuMs() {
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// Median of several timed runs, in milliseconds of this thread's processor
-// time, so that other work on a busy machine counts for neither side.
+// Median of several samples, in milliseconds of this thread's processor time
+// per run, so that other work on a busy machine counts for neither side. A
+// sample times a batch of runs lasting a few milliseconds: reading this clock
+// is a system call, which would otherwise weigh on the short searches.
 template <typename F>
-double timeMs(int32_t repeats, F&& f) {
+double timeMs(int32_t samples, F&& f) {
+    const double first = threadCpuMs();
+    f();
+    const double once = threadCpuMs() - first;
+    const int32_t batch = once >= 2.0 ? 1 : static_cast<int32_t>(std::min(2000.0, 2.0 / std::max(once, 1e-3))) + 1;
     std::vector<double> times;
-    for (int32_t i = 0; i < repeats; ++i) {
+    for (int32_t i = 0; i < samples; ++i) {
         const double begin = threadCpuMs();
-        f();
-        times.push_back(threadCpuMs() - begin);
+        for (int32_t k = 0; k < batch; ++k) f();
+        times.push_back((threadCpuMs() - begin) / batch);
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -211,7 +217,7 @@ int main() {
         Grid grid = makeGrid(side, seed);
         while (runOurs(grid, 0.5f).cells == 0) grid = makeGrid(side, ++seed);
         const BoostGraph graph = makeBoostGraph(grid);
-        const int32_t repeats = side <= 128 ? 41 : side == 256 ? 15 : 7;
+        const int32_t repeats = side <= 128 ? 15 : side == 256 ? 9 : 7;
         const float dijkstraCost = runBoostDijkstra(graph);
         const double dijkstraMs = timeMs(repeats, [&] { runBoostDijkstra(graph); });
         for (float weight : {0.0f, 0.5f, 1.0f}) {

@@ -29,6 +29,7 @@ void AStarPlanner::start() {
     Node* node = takeStartNode();
     if (node == nullptr) return;
     // A blocked start cell stays blocked: the search never comes back to it.
+    sets_.prepareAround(node->x, node->y);
     const size_t cell = sets_.index(node->x, node->y);
     SearchSets::Cell& c = sets_.cells()[cell];
     const float kept = c.g;
@@ -67,6 +68,7 @@ int32_t AStarPlanner::searchWith(float factor) {
             finished_ = 1;
             return 1;
         }
+        sets_.prepareAround(cx, cy);
         const float currentG = current->g;
         for (int32_t s = 0; s < kStepCount; ++s) {
             const Move& move = moves[s];

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 #include "pathfinding/node.h"
@@ -26,6 +28,13 @@ public:
         if (used_ >= count_) return nullptr;
         const int32_t index = used_++;
         if ((index & (kBlockSize - 1)) == 0 && static_cast<size_t>(index >> kBlockShift) == blocks_.size()) addBlock();
+        Slot& slot = blocks_[static_cast<size_t>(index >> kBlockShift)][index & (kBlockSize - 1)];
+        // A node is made when it is first handed out, so a block costs
+        // nothing for the nodes a search never takes.
+        if (index >= made_) {
+            new (slot.bytes) Node;
+            made_ = index + 1;
+        }
         return at(index);
     }
     // One node fewer out, never below 0.
@@ -37,7 +46,9 @@ public:
     int32_t used() const { return used_; }
     // The node at a position in the handing-out order; index must be below
     // the largest used() since init.
-    Node* at(int32_t index) const { return &blocks_[static_cast<size_t>(index >> kBlockShift)][index & (kBlockSize - 1)]; }
+    Node* at(int32_t index) const {
+        return std::launder(reinterpret_cast<Node*>(blocks_[static_cast<size_t>(index >> kBlockShift)][index & (kBlockSize - 1)].bytes));
+    }
 
 private:
     // Nodes live in blocks made the first time the pool reaches them, so a
@@ -46,9 +57,15 @@ private:
     static constexpr int32_t kBlockShift = 10;
     static constexpr int32_t kBlockSize = 1 << kBlockShift;
 
+    struct Slot {
+        alignas(Node) unsigned char bytes[sizeof(Node)];
+    };
+    static_assert(std::is_trivially_destructible<Node>::value, "nodes are given up with their block");
+
     void addBlock();
 
     int32_t count_ = 0;
     int32_t used_ = 0;
-    std::vector<std::unique_ptr<Node[]>> blocks_;
+    int32_t made_ = 0;  // nodes made since init: the first made_ slots
+    std::vector<std::unique_ptr<Slot[]>> blocks_;
 };

@@ -21,11 +21,13 @@ struct PlannerSettings {
     int32_t hashBits = 0;            // closed-set size as a power of two
     float weight = 0.0f;             // heuristic weight, 0..1
     int32_t width = 0, height = 0;
-    const double* map = nullptr;     // cell (x, y) at x + width * y
+    // Cell (x, y) at x + width * y. The planner reads it while it searches,
+    // so it must stay as it was at set-up until the last search has ended.
+    const double* map = nullptr;
 };
 
 // The cost of a cell that cannot be entered.
-constexpr float kBlockedCell = -1.0f;
+constexpr float kBlockedCell = kBlockedStep;
 
 class Planner {
 public:
@@ -59,7 +61,7 @@ public:
     int32_t searchCount() const { return counter_; }
     const PlannerSettings& settings() const { return settings_; }
     // The cost a step into (x, y) adds: in [1, 2], or kBlockedCell.
-    float cellCost(int32_t x, int32_t y) const { return sets_.at(sets_.index(x, y)).cost; }
+    float cellCost(int32_t x, int32_t y) const { return sets_.costAt(x, y); }
     const NodeFactory& pool() const { return pool_; }
 
 protected:

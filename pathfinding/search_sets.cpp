@@ -6,8 +6,15 @@
 
 SearchSets::~SearchSets() = default;
 
-bool SearchSets::reset(int32_t width, int32_t height, uint32_t openCapacity) {
+bool SearchSets::reset(int32_t width, int32_t height, uint32_t openCapacity, const double* map, float largest) {
     cells_.reset();
+    tiles_.reset();
+    width_ = 0;
+    height_ = 0;
+    map_ = nullptr;
+    largest_ = 0.0f;
+    tilesWide_ = 0;
+    tilesHigh_ = 0;
     nodes_.reset();
     tags_.reset();
     heap_.reset();
@@ -30,7 +37,16 @@ bool SearchSets::reset(int32_t width, int32_t height, uint32_t openCapacity) {
     if (padded > SIZE_MAX / sizeof(Cell) || padded > SIZE_MAX / sizeof(Node*) || room > SIZE_MAX / sizeof(Entry))
         return false;
     cellCount_ = static_cast<int32_t>(count);
+    width_ = width;
+    height_ = height;
+    map_ = map;
+    largest_ = largest;
     stride_ = static_cast<size_t>(stride);
+    tilesWide_ = (static_cast<size_t>(width) + (1u << kTileShift) - 1) >> kTileShift;
+    tilesHigh_ = (static_cast<size_t>(height) + (1u << kTileShift) - 1) >> kTileShift;
+    const size_t tiles = tilesWide_ * tilesHigh_;
+    tiles_.reset(new uint8_t[tiles]);
+    std::fill(tiles_.get(), tiles_.get() + tiles, map != nullptr ? uint8_t{0} : uint8_t{kTileMade | kTileNear});
     const size_t n = static_cast<size_t>(padded);
     cells_.reset(new Cell[n]);
     // Left unset: only cells that get a node are ever read.
@@ -50,6 +66,36 @@ bool SearchSets::reset(int32_t width, int32_t height, uint32_t openCapacity) {
         end[1] = wall;
     }
     return true;
+}
+
+float SearchSets::costAt(int32_t x, int32_t y) const {
+    const size_t tile = static_cast<size_t>(y >> kTileShift) * tilesWide_ + static_cast<size_t>(x >> kTileShift);
+    if ((tiles_[tile] & kTileMade) != 0) return cells_[index(x, y)].cost;
+    return stepCostOf(map_[static_cast<size_t>(x) + static_cast<size_t>(width_) * static_cast<size_t>(y)], largest_);
+}
+
+void SearchSets::prepareTilesAround(int32_t tileX, int32_t tileY) {
+    const int32_t lastX = static_cast<int32_t>(tilesWide_) - 1;
+    const int32_t lastY = static_cast<int32_t>(tilesHigh_) - 1;
+    for (int32_t ty = std::max(tileY - 1, 0); ty <= std::min(tileY + 1, lastY); ++ty) {
+        for (int32_t tx = std::max(tileX - 1, 0); tx <= std::min(tileX + 1, lastX); ++tx) {
+            if ((tiles_[static_cast<size_t>(ty) * tilesWide_ + static_cast<size_t>(tx)] & kTileMade) == 0)
+                makeTile(tx, ty);
+        }
+    }
+    tiles_[static_cast<size_t>(tileY) * tilesWide_ + static_cast<size_t>(tileX)] |= kTileNear;
+}
+
+void SearchSets::makeTile(int32_t tileX, int32_t tileY) {
+    const int32_t x0 = tileX << kTileShift;
+    const int32_t y0 = tileY << kTileShift;
+    const int32_t columns = std::min(x0 + (1 << kTileShift), width_) - x0;
+    const int32_t y1 = std::min(y0 + (1 << kTileShift), height_);
+    for (int32_t y = y0; y < y1; ++y) {
+        const double* values = map_ + static_cast<size_t>(width_) * static_cast<size_t>(y) + static_cast<size_t>(x0);
+        convertCells(row(y) + x0, values, columns, largest_);
+    }
+    tiles_[static_cast<size_t>(tileY) * tilesWide_ + static_cast<size_t>(tileX)] |= kTileMade;
 }
 
 void SearchSets::compact() {

@@ -6,6 +6,10 @@
 // a node has node cost +inf and a blocked one -inf, so "the new cost is below
 // the cell's" is the single test that lets a neighbour through.
 //
+// The map's values are turned into costs in squares of 16 x 16 cells, each
+// the first time the search comes near it, so a search that goes straight
+// for its goal never pays for the rest of a large map.
+//
 // The open list pops the smallest f and, among equal f, the node that went in
 // first; a node whose f is renewed counts as going in anew. That is exactly
 // the order of a list kept in descending f where each node is inserted in
@@ -20,18 +24,18 @@
 #include <limits>
 #include <memory>
 
+#include "pathfinding/grid_costs.h"
 #include "pathfinding/node.h"
 
 class NodeFactory;
 
 class SearchSets {
 public:
-    struct Cell {
-        float cost;  // of a step into the cell; negative: blocked
-        float g;     // of the cell's node; +inf: no node, -inf: blocked
-    };
-    static constexpr float kNoNode = std::numeric_limits<float>::infinity();
-    static constexpr float kWall = -std::numeric_limits<float>::infinity();
+    // cost: of a step into the cell, negative when blocked; g: of the cell's
+    // node, +inf when it has none, -inf when blocked.
+    using Cell = GridCell;
+    static constexpr float kNoNode = kCellWithoutNode;
+    static constexpr float kWall = kWallCell;
 
     // The heap orders entries of equal f by a 31-bit count; when the count
     // runs out, the live entries are numbered afresh in their order.
@@ -40,13 +44,25 @@ public:
     SearchSets(const SearchSets&) = delete;
     SearchSets& operator=(const SearchSets&) = delete;
 
-    // A table for width x height cells and its blocked border, which the
-    // caller fills through row() before anything else (every cell without a
-    // node); both sets empty, the open list holding at most openCapacity.
-    // false, with no table, when the grid cannot be indexed.
-    bool reset(int32_t width, int32_t height, uint32_t openCapacity);
+    // A table for width x height cells and its blocked border, made from
+    // map (cell (x, y) at x + width * y, read while the table is in use)
+    // with costs scaled by largest; both sets empty, the open list holding
+    // at most openCapacity. Without a map the caller fills every cell through
+    // row() before anything else (each without a node). false, with no
+    // table, when the grid cannot be indexed.
+    bool reset(int32_t width, int32_t height, uint32_t openCapacity, const double* map = nullptr,
+               float largest = 0.0f);
     // The width cells of row y (0 <= y < height), to fill.
     Cell* row(int32_t y) { return cells_.get() + index(0, y); }
+    // Makes the cells around (x, y), a cell of the grid, ready for a search
+    // step from there.
+    void prepareAround(int32_t x, int32_t y) {
+        const size_t tile = static_cast<size_t>(y >> kTileShift) * tilesWide_ + static_cast<size_t>(x >> kTileShift);
+        if ((tiles_[tile] & kTileNear) == 0) prepareTilesAround(x >> kTileShift, y >> kTileShift);
+    }
+    // The step cost into (x, y), a cell of the grid, whether or not it has
+    // been prepared.
+    float costAt(int32_t x, int32_t y) const;
     int32_t cellCount() const { return cellCount_; }
     // The position of (x, y) in the table; x and y may be one cell outside
     // the grid.
@@ -115,6 +131,11 @@ public:
 
 private:
     static constexpr uint32_t kClosed = 0xFFFFFFFFu;
+    static constexpr int32_t kTileShift = 4;
+    static constexpr uint8_t kTileMade = 1;  // the tile's cells hold their costs
+    static constexpr uint8_t kTileNear = 2;  // so do those of the eight round it
+    void prepareTilesAround(int32_t tileX, int32_t tileY);
+    void makeTile(int32_t tileX, int32_t tileY);
     static constexpr uint32_t kNone = 0xFFFFFFFEu;
 
     struct Entry {
@@ -134,8 +155,15 @@ private:
     void compact();
     void renumber();
 
+    int32_t width_ = 0;
+    int32_t height_ = 0;
     int32_t cellCount_ = 0;
     size_t stride_ = 0;
+    const double* map_ = nullptr;
+    float largest_ = 0.0f;
+    size_t tilesWide_ = 0;
+    size_t tilesHigh_ = 0;
+    std::unique_ptr<uint8_t[]> tiles_;
     std::unique_ptr<Cell[]> cells_;
     // By cell, for a cell with a node: the node, and its state (kClosed,
     // kNone while it is the node being expanded, else the order of its live
