@@ -150,6 +150,8 @@ private:
         return nextOrder_++;
     }
     void push(const Entry& entry);
+    // Puts entry at the hole at index or above it.
+    void siftUp(size_t index, const Entry& entry);
     void popTop();
     // Drops the passed-over entries, so that the live ones fit again.
     void compact();
@@ -196,8 +198,11 @@ inline uint64_t SearchSets::keyOf(float f, uint32_t order) {
 // one.
 inline void SearchSets::push(const Entry& entry) {
     if (heapSize_ == heapRoom_) compact();
+    siftUp(heapSize_++, entry);
+}
+
+inline void SearchSets::siftUp(size_t index, const Entry& entry) {
     Entry* h = heap_.get();
-    size_t index = heapSize_++;
     while (index > 0) {
         const size_t parent = (index - 1) / 4;
         if (h[parent].key <= entry.key) break;
@@ -235,11 +240,5 @@ inline void SearchSets::popTop() {
         h[index] = h[best];
         index = best;
     }
-    while (index > 0) {
-        const size_t parent = (index - 1) / 4;
-        if (h[parent].key <= last.key) break;
-        h[index] = h[parent];
-        index = parent;
-    }
-    h[index] = last;
+    siftUp(index, last);
 }

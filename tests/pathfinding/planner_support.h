@@ -36,13 +36,10 @@ inline PlannerSettings settingsFor(const std::vector<double>& map, int32_t width
     return s;
 }
 
-// setup, start, search once; the planner is left holding its result.
-inline Outcome runPlanner(Planner& planner, const PlannerSettings& settings) {
+// What a planner holds after its search.
+inline Outcome readOutcome(const Planner& planner, int32_t setup) {
     Outcome out;
-    out.setup = planner.setup(settings);
-    if (out.setup == 0) return out;
-    planner.start();
-    planner.search();
+    out.setup = setup;
     for (const Node* n = planner.result(); n != nullptr; n = n->parent) {
         out.path.insert(out.path.begin(), Cell{n->x, n->y});
         out.g.insert(out.g.begin(), n->g);
@@ -54,4 +51,13 @@ inline Outcome runPlanner(Planner& planner, const PlannerSettings& settings) {
     out.closed = planner.closedCount();
     out.used = planner.pool().used();
     return out;
+}
+
+// setup, start, search once; the planner is left holding its result.
+inline Outcome runPlanner(Planner& planner, const PlannerSettings& settings) {
+    const int32_t setup = planner.setup(settings);
+    if (setup == 0) return Outcome{};
+    planner.start();
+    planner.search();
+    return readOutcome(planner, setup);
 }

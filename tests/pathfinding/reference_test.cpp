@@ -239,17 +239,7 @@ TEST(PlannerReference, SearchingAgainRepeatsTheSearch) {
                 const Outcome first = runPlanner(planner, s);
                 planner.start();
                 planner.search();
-                Outcome again;
-                again.setup = first.setup;
-                for (const Node* n = planner.result(); n != nullptr; n = n->parent) {
-                    again.path.insert(again.path.begin(), Cell{n->x, n->y});
-                    again.g.insert(again.g.begin(), n->g);
-                    again.f.insert(again.f.begin(), n->f);
-                }
-                again.cost = planner.pathCost();
-                again.open = planner.openCount();
-                again.closed = planner.closedCount();
-                again.used = planner.pool().used();
+                const Outcome again = readOutcome(planner, first.setup);
                 expectSameSearch(again, first);
                 expectSameSearch(first, runLiteral(s));
             }
