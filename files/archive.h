@@ -46,6 +46,11 @@ void releaseArchiveSlot(ArchiveSlot*& slot);
 // Every call deletes the file the previous call unpacked from the slot.
 int resolveArchiveFile(ArchiveSlot* slot, const char* name, char* output);
 
+// A loader's data-file name resolved in place with the primary archive: the
+// text's buffer (at least ARCHIVE_OUTPUT_SIZE bytes) receives the path and
+// its length is recounted. The resolver's result.
+int resolveDataFileInPlace(RtString& text);
+
 // Resets both slots and names their archives; an empty text gives an empty
 // path, and so does a path that does not fit.
 void setArchiveNames(const RtString& primaryName, const RtString& secondaryName);

@@ -119,3 +119,11 @@ int resolveArchiveFile(ArchiveSlot* slot, const char* name, char* output) {
     std::memcpy(output, temporary.c_str(), temporary.size() + 1);
     return 1;
 }
+
+int resolveDataFileInPlace(RtString& text) {
+    // 256 bytes reserved give a 512-byte buffer: room for the longest path.
+    char* buffer = text.writableBuffer(256);
+    const int found = resolveArchiveFile(primaryArchive, buffer, buffer);
+    text.recountLength();
+    return found;
+}

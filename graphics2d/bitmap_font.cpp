@@ -33,7 +33,7 @@ int BitmapFont::fromImage(const ImageRgba& image) {
 int BitmapFont::loadFile(const char* fileName, int32_t colour) {
     free();
     ImageRgba image;
-    if (!image.loadBmp(fileName, colour) && !image.loadPng(fileName, colour)) return 0;
+    if (!image.loadPicture(fileName, colour)) return 0;
     return fromImage(image);
 }
 

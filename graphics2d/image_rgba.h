@@ -23,6 +23,11 @@ struct ImageRgba {
     int loadBmp(const char* fileName, int32_t colourKey);
     // 1 on success. On failure the image is left as it was.
     int loadPng(const char* fileName, int32_t colourKey);
+    // The loaders' order: the BMP reader, else the PNG reader, both given
+    // the key. 1 when either succeeds.
+    int loadPicture(const char* fileName, int32_t colourKey) {
+        return loadBmp(fileName, colourKey) || loadPng(fileName, colourKey) ? 1 : 0;
+    }
 
     // Frees the buffer; width, height and capacity become 0.
     void free();

@@ -74,7 +74,7 @@ int Surface::loadFile(const char* fileName, int32_t colour) {
 
 int Surface::loadFile(const char* fileName, int32_t colour, const SurfaceRect& rect) {
     ImageRgba image;
-    if (!image.loadBmp(fileName, colour) && !image.loadPng(fileName, colour)) {
+    if (!image.loadPicture(fileName, colour)) {
         free();
         return 0;
     }

@@ -72,21 +72,13 @@ void Surface::blitToScreenOrigin() const {
                         std::min(height, GP2X_SCREEN_HEIGHT));
 }
 
-namespace {
-
-int32_t addClamped(int32_t a, int32_t b) {
-    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + b, INT32_MIN, INT32_MAX));
-}
-
-}  // namespace
-
 void drawSurfaceRotoZoom(const Surface& sprite, float x, float y, float angle, float zoom) {
     if (!sprite.pixels) return;
     Surface turned;
     sprite.rotated(angle, turned);
     const int32_t r = turned.width, w = sprite.width, h = sprite.height;
     if (zoom == 1.0f) {
-        turned.blit(addClamped(doubleToInt32(x), -((r - w) / 2)), addClamped(doubleToInt32(y), -((r - h) / 2)));
+        turned.blit(addSaturated(doubleToInt32(x), -((r - w) / 2)), addSaturated(doubleToInt32(y), -((r - h) / 2)));
         return;
     }
     const float side = static_cast<float>(r);
@@ -96,6 +88,6 @@ void drawSurfaceRotoZoom(const Surface& sprite, float x, float y, float angle, f
     // zoomed margin, and so is wider than the zoomed square.
     turned.blitStretched(doubleToInt32(ax - zoom * static_cast<float>(r - w)),
                          doubleToInt32(ay - zoom * static_cast<float>(r - h)),
-                         addClamped(doubleToInt32(ax), doubleToInt32(zw)),
-                         addClamped(doubleToInt32(ay), doubleToInt32(zh)));
+                         addSaturated(doubleToInt32(ax), doubleToInt32(zw)),
+                         addSaturated(doubleToInt32(ay), doubleToInt32(zh)));
 }

@@ -1,16 +1,20 @@
 #include "runtime/clock.h"
 
-#include <cstdint>
+#include "graphics2d/graphics_context.h"
+
 #include <sys/time.h>
 
-double runtimeClockMs() {
-    // The clock's start time stays zero, so it counts from the Unix epoch;
-    // callers use only differences of it.
-    const int32_t startSeconds = 0;
-    const int32_t startMicroseconds = 0;
+double wallClockMsSince(int32_t startSeconds, int32_t startMicroseconds) {
     timeval now{};
     gettimeofday(&now, nullptr);
-    int32_t seconds = static_cast<int32_t>(now.tv_sec) - startSeconds;
-    int32_t micros = static_cast<int32_t>(now.tv_usec) - startMicroseconds;
+    // The differences wrap as 32-bit values do on the console.
+    const int32_t seconds = static_cast<int32_t>(static_cast<uint32_t>(now.tv_sec) - static_cast<uint32_t>(startSeconds));
+    const int32_t micros =
+        static_cast<int32_t>(static_cast<uint32_t>(now.tv_usec) - static_cast<uint32_t>(startMicroseconds));
     return static_cast<double>(seconds) * 1000.0 + static_cast<double>(micros) / 1000.0;
+}
+
+double runtimeClockMs() {
+    if (graphicsContext == nullptr) return wallClockMsSince(0, 0);
+    return wallClockMsSince(graphicsContext->startSeconds, graphicsContext->startMicroseconds);
 }

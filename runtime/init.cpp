@@ -1,5 +1,7 @@
 #include "runtime/lifecycle.h"
 
+#include "graphics2d/commands_2d.h"
+#include "graphics2d/graphics_context.h"
 #include "runtime/clock.h"
 #include "runtime/end_internal.h"
 #include "runtime/settings.h"
@@ -22,8 +24,11 @@ void setFrameClocks() {
 }  // namespace
 
 int initRuntime(int32_t platformHandle, const char* title) {
-    (void)platformHandle;
     std::atexit(endProgramAtExit);
+
+    graphicsContext = new OpenGLVantrel();
+    graphicsContext->init(platformHandle, screenWidthSetting, screenHeightSetting, 0, frameRateSetting,
+                          rendererModeSetting, fullScreenSetting != 0 ? 1 : 0);
 
     applicationTitle.assignCString(title);
 
@@ -34,6 +39,11 @@ int initRuntime(int32_t platformHandle, const char* title) {
     // every run, and so is the random sequence.
     isaacSeed(static_cast<uint32_t>(doubleToInt32(runtimeClockMs())));
 
+    if (fullScreenSetting != 0)
+        graphicsContext->enterFullScreen();
+    else
+        graphicsContext->leaveFullScreen();
+
     currentFont = 0;
 
     RtText folder;
@@ -43,7 +53,22 @@ int initRuntime(int32_t platformHandle, const char* title) {
     primaryArchive = createArchiveSlot();
     setArchiveNames(folder.get(), folder.get());
 
+    clearBackground();
+
     setFrameClocks();
+
+    graphicsContext->showScreen();
+    graphicsContext->setViewport(0, 0, 0, 0);
+
+    double screenWidth = 0, screenHeight = 0;
+    getScreenSize(screenWidth, screenHeight);
+    loadFont(RtText("").get(), 0);
+    loadFont(RtText("smalfont.bmp").get(), 0);
+    double glyphWidth = 0, glyphHeight = 0;
+    getFontSize(glyphWidth, glyphHeight);
+    const double loadingLength = 10;
+    printText(RtText("Loading...").get(), (screenWidth - loadingLength * glyphWidth) * 0.5,
+              (screenHeight - glyphHeight) * 0.5);
 
     presentFrame();
 

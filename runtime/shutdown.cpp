@@ -2,6 +2,7 @@
 
 #include "files/archive.h"
 #include "files/unpack_folder.h"
+#include "graphics2d/graphics_context.h"
 #include "runtime/sound.h"
 
 #include <cstdio>
@@ -11,6 +12,9 @@ void shutdownRuntime() {
     std::fflush(stdout);
 
     stopMusic();
+
+    delete graphicsContext;
+    graphicsContext = nullptr;
 
     if (soundSlots != nullptr) {
         // Array delete destroys the slots from the last to the first.

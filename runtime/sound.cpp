@@ -79,9 +79,7 @@ double loadSound(const RtString& fileName, double soundNumber, double unused) {
     if (soundSlots == nullptr || slot < 0) return 0;
     RtText path;
     path.get().assign(fileName);
-    char* buffer = path.get().writableBuffer(256);
-    resolveArchiveFile(primaryArchive, buffer, buffer);
-    path.get().recountLength();
+    resolveDataFileInPlace(path.get());
     return soundSlots[slot].load(path.cStr());
 }
 

@@ -1,5 +1,6 @@
 #include "runtime/system_commands.h"
 
+#include "graphics2d/graphics_context.h"
 #include "runtime/clock.h"
 #include "runtime/errors.h"
 #include "runtime/exec_handover.h"
@@ -36,13 +37,21 @@ void setScreen(double width, double height, double fullScreen) {
     screenWidthSetting = doubleToInt32(width);
     screenHeightSetting = doubleToInt32(height);
     fullScreenSetting = doubleToInt32(fullScreen);
+    if (graphicsContext != nullptr)
+        graphicsContext->setScreenMode(screenWidthSetting, screenHeightSetting, 0, fullScreenSetting);
     for (int i = 0; i < 5; ++i) presentFrame();
 }
 
+double isFullScreen() { return graphicsContext != nullptr && graphicsContext->fullScreen != 0 ? 1.0 : 0.0; }
+
 double runShellCommand(RtString& command, double wait, double& result) {
+    // The shell's programs get the screen out of full-screen mode.
+    const bool wasFullScreen = isFullScreen() != 0;
+    if (graphicsContext != nullptr) graphicsContext->leaveFullScreen();
     if (wait == 0) command.appendCString(" &");
     prepareForShell();
     result = static_cast<double>(std::system(command.cStr()));
+    if (wasFullScreen) graphicsContext->enterFullScreen();
     return 1.0;
 }
 

@@ -17,7 +17,11 @@ void sleepMilliseconds(double ms);
 // keep their size.
 void setScreen(double width, double height, double fullScreen);
 
-// Runs the command through the shell; without waiting it runs in the
+// 1.0 while the graphics context is in full-screen mode.
+double isFullScreen();
+
+// Leaves full-screen mode and runs the command through the shell (entering
+// full screen again afterwards when it was on); without waiting it runs in the
 // background (" &" is appended to command itself). result gets system()'s
 // raw status.
 double runShellCommand(RtString& command, double wait, double& result);

@@ -18,3 +18,9 @@ inline uint32_t doubleToUint32(double value) {
     if (value >= 4294967296.0) return UINT32_MAX;
     return static_cast<uint32_t>(value);
 }
+
+// a + b held to the int32 range.
+inline int32_t addSaturated(int32_t a, int32_t b) {
+    const int64_t sum = int64_t{a} + b;
+    return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<int32_t>(sum);
+}
