@@ -4,6 +4,7 @@
 #include "graphics2d/graphics_context.h"
 #include "runtime/clock.h"
 #include "runtime/end_internal.h"
+#include "runtime/gp2x/gp2x_input.h"
 #include "runtime/settings.h"
 #include "runtime/sound.h"
 #include "values/isaac.h"
@@ -32,6 +33,8 @@ int initRuntime(int32_t platformHandle, const char* title) {
 
     applicationTitle.assignCString(title);
 
+    inputDevice = new Gp2xInput();
+
     soundDevice = new SoundDevice();
     soundSlots = new SoundSample[SOUND_SLOT_COUNT];
 
@@ -43,6 +46,8 @@ int initRuntime(int32_t platformHandle, const char* title) {
         graphicsContext->enterFullScreen();
     else
         graphicsContext->leaveFullScreen();
+
+    inputDevice->open(0, platformHandle, mouseSetting != 0 ? 1 : 0);
 
     currentFont = 0;
 
@@ -73,6 +78,9 @@ int initRuntime(int32_t platformHandle, const char* title) {
     presentFrame();
 
     setFrameClocks();
+
+    uint8_t cursor = mouseSetting == 0 ? 1 : 0;
+    if (inputDevice->cursorFlag != cursor) inputDevice->cursorFlag = cursor;
 
     std::puts("Init OK");
     return 0;

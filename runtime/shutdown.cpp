@@ -3,6 +3,7 @@
 #include "files/archive.h"
 #include "files/unpack_folder.h"
 #include "graphics2d/graphics_context.h"
+#include "runtime/gp2x/gp2x_input.h"
 #include "runtime/sound.h"
 
 #include <cstdio>
@@ -15,6 +16,9 @@ void shutdownRuntime() {
 
     delete graphicsContext;
     graphicsContext = nullptr;
+
+    delete inputDevice;
+    inputDevice = nullptr;
 
     if (soundSlots != nullptr) {
         // Array delete destroys the slots from the last to the first.
