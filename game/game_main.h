@@ -1,0 +1,27 @@
+// The game's main program: the title, the five intro pages, the fifteen
+// picture levels in three stages and the end screen, over and over until
+// END. Every number is a double and every action a runtime command.
+#pragma once
+
+#include "values/rt_string.h"
+
+// The program's globals, all 0 or empty when it starts.
+struct GameState {
+    double score, bestScore;
+    double level;
+    double panX, panY;
+    double screenCentreX, screenCentreY;
+    double frameCounter;
+    double levelElapsedMs, levelBudgetMs;
+    double pictureOffset;
+    double zoom, panStep;
+    double probeColour, red, green, blue, brightness, percent;
+};
+
+extern GameState game;
+// The two texts, constructed by the game's static set-up.
+extern RtString scoreText;
+extern RtString bestScoreText;
+
+// Never returns: the program ends through END.
+[[noreturn]] void runGameMain();
