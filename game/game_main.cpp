@@ -56,21 +56,6 @@ void playMusicAt(const char* name) {
     playMusic(RtText(name).get());
 }
 
-void start() {
-    setArchiveNames(RtText("wobbet1Box.sbx").get(), RtText("").get());
-    setMusicVolume(0.2);
-    setScreen(320, 240, 0);
-    setFrameRateLimit(30);
-    setTransparentColour(16711935);
-    game = GameState{};
-    scoreText.assignCString("");
-    bestScoreText.assignCString("");
-    double width = 0, height = 0;
-    getScreenSize(width, height);
-    game.screenCentreX = width * 0.5;
-    game.screenCentreY = height * 0.5;
-}
-
 void title() {
     loadFont(RtText("minifont.bmp").get(), 1);
     setCurrentFont(1);
@@ -89,16 +74,6 @@ void introPages() {
             presentFrame();
             endOnSelect();
         }
-    }
-}
-
-void loadSprites() {
-    loadSprite(RtText("pd.bmp").get(), PROBE_SPRITE);
-    loadSprite(RtText("Pf.bmp").get(), TURNING_SPRITE);
-    double sprite = 1;
-    for (const char* picture : LEVEL_PICTURES) {
-        loadSprite(RtText(picture).get(), sprite);
-        sprite += 1;
     }
 }
 
@@ -133,27 +108,6 @@ void readProbe() {
     game.percent = static_cast<double>(static_cast<int64_t>(game.brightness * 100));
 }
 
-void levelFrame() {
-    game.levelElapsedMs += lastFrameDuration();
-    double f = game.levelElapsedMs / 3500;
-    game.zoom = (tanDegrees(f * (f * 50)) + 0.2) * 5;
-    game.panStep = game.zoom * 0.9 + game.zoom * 0.9 + 1;
-    panWithThePad();
-    drawSpriteZoomed(game.level, game.panX + 50 + game.pictureOffset, game.panY + 50 + game.pictureOffset, game.zoom,
-                     game.zoom);
-    drawSpriteRotatedZoomed(PROBE_SPRITE, game.screenCentreX - 32, game.screenCentreY - 32, 0, 0.75);
-    readProbe();
-    drawRectangle(182, 18, 8, 8, game.probeColour);
-    drawRectangle(182, 28, 8, 8, game.red * 256 * 256);
-    drawRectangle(182, 38, 8, 8, game.green * 256);
-    drawRectangle(182, 48, 8, 8, game.blue);
-    RtString line;
-    concatCStringString(line, " Score =", scoreText);
-    printText(line, 191, 17);
-    line.destroy();
-    presentFrame();
-}
-
 void playLevel() {
     game.panX = 0;
     game.panY = 0;
@@ -172,7 +126,7 @@ void playLevel() {
     game.levelElapsedMs = lastFrameDuration();
     game.levelBudgetMs = 3500;
     game.pictureOffset = randomUpTo(4) * 20 - 40;
-    while (game.levelBudgetMs > game.levelElapsedMs) levelFrame();
+    while (game.levelBudgetMs > game.levelElapsedMs) playLevelFrame();
     game.score += game.percent;
     scoreText.assignNumber(game.score);
     presentFrame();
@@ -205,12 +159,58 @@ void endScreen() {
 
 }  // namespace
 
+void startGame() {
+    setArchiveNames(RtText("wobbet1Box.sbx").get(), RtText("").get());
+    setMusicVolume(0.2);
+    setScreen(320, 240, 0);
+    setFrameRateLimit(30);
+    setTransparentColour(16711935);
+    game = GameState{};
+    scoreText.assignCString("");
+    bestScoreText.assignCString("");
+    double width = 0, height = 0;
+    getScreenSize(width, height);
+    game.screenCentreX = width * 0.5;
+    game.screenCentreY = height * 0.5;
+}
+
+void loadGameSprites() {
+    loadSprite(RtText("pd.bmp").get(), PROBE_SPRITE);
+    loadSprite(RtText("Pf.bmp").get(), TURNING_SPRITE);
+    double sprite = 1;
+    for (const char* picture : LEVEL_PICTURES) {
+        loadSprite(RtText(picture).get(), sprite);
+        sprite += 1;
+    }
+}
+
+void playLevelFrame() {
+    game.levelElapsedMs += lastFrameDuration();
+    double f = game.levelElapsedMs / 3500;
+    game.zoom = (tanDegrees(f * (f * 50)) + 0.2) * 5;
+    game.panStep = game.zoom * 0.9 + game.zoom * 0.9 + 1;
+    panWithThePad();
+    drawSpriteZoomed(game.level, game.panX + 50 + game.pictureOffset, game.panY + 50 + game.pictureOffset, game.zoom,
+                     game.zoom);
+    drawSpriteRotatedZoomed(PROBE_SPRITE, game.screenCentreX - 32, game.screenCentreY - 32, 0, 0.75);
+    readProbe();
+    drawRectangle(182, 18, 8, 8, game.probeColour);
+    drawRectangle(182, 28, 8, 8, game.red * 256 * 256);
+    drawRectangle(182, 38, 8, 8, game.green * 256);
+    drawRectangle(182, 48, 8, 8, game.blue);
+    RtString line;
+    concatCStringString(line, " Score =", scoreText);
+    printText(line, 191, 17);
+    line.destroy();
+    presentFrame();
+}
+
 void runGameMain() {
-    start();
+    startGame();
     for (;;) {
         title();
         introPages();
-        loadSprites();
+        loadGameSprites();
         for (game.level = 1; game.level <= LEVEL_COUNT; game.level += 1) playLevel();
         endScreen();
     }

@@ -23,5 +23,14 @@ extern GameState game;
 extern RtString scoreText;
 extern RtString bestScoreText;
 
+// The program's start: archive, music volume, screen, frame rate, key
+// colour, the globals cleared and the screen centre.
+void startGame();
+// The sprites: the probe's reticle, the transition's star, the 15 levels.
+void loadGameSprites();
+// One frame of the current level: zoom, pan, picture, probe, squares,
+// score line, presentation.
+void playLevelFrame();
+
 // Never returns: the program ends through END.
 [[noreturn]] void runGameMain();

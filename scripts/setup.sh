@@ -12,7 +12,7 @@ packages=(
   libosmesa6-dev
   golang-1.19-src golang-golang-x-image-dev gdk-pixbuf-tests
   libsdl-gfx1.2-dev libsdl-image1.2-dev
-  lame
+  lame valgrind
 )
 if [ -n "${WOBBET_EXTRA_PACKAGES:-}" ]; then
   read -r -a extra <<<"$WOBBET_EXTRA_PACKAGES"
