@@ -13,6 +13,7 @@ packages=(
   golang-1.19-src golang-golang-x-image-dev gdk-pixbuf-tests
   libsdl-gfx1.2-dev libsdl-image1.2-dev
   lame valgrind
+  libboost-graph-dev
 )
 if [ -n "${WOBBET_EXTRA_PACKAGES:-}" ]; then
   read -r -a extra <<<"$WOBBET_EXTRA_PACKAGES"
