@@ -5,6 +5,7 @@
 #include "graphics2d/bitmap_font.h"
 #include "graphics2d/image_rgba.h"
 #include "graphics2d/surface.h"
+#include "bench/twin_picture.h"
 #include "runtime/gp2x/gp2x_screen.h"
 
 #include <SDL/SDL.h>
@@ -35,30 +36,14 @@ void report(const char* what, double ours, double theirs) {
     std::printf("%-34s runtime %9.4f ms   SDL %9.4f ms   ratio %6.2f\n", what, ours, theirs, ours / theirs);
 }
 
-uint16_t patternPixel(int32_t x, int32_t y) { return static_cast<uint16_t>((x * 37) ^ (y * 91) ^ (x * y)); }
-
 // The same picture as a runtime surface and as an SDL surface, both RGB565;
 // every `keyEvery`-th pixel is the key 0xF810.
 void makePicture(int32_t w, int32_t h, int keyEvery, Surface& surface, SDL_Surface*& sdl) {
     ImageRgba image;
-    image.prepare(w, h);
-    sdl = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xF800, 0x07E0, 0x001F, 0);
-    SDL_LockSurface(sdl);
-    for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x) {
-            const bool key = keyEvery > 0 && (x + y * w) % keyEvery == 0;
-            const uint16_t p = key ? 0xF810 : patternPixel(x, y);
-            uint8_t* out = image.pixelAt(x, y);
-            out[0] = static_cast<uint8_t>((p >> 11) << 3);
-            out[1] = static_cast<uint8_t>(((p >> 5) & 63) << 2);
-            out[2] = static_cast<uint8_t>((p & 31) << 3);
-            out[3] = key ? 0 : 255;
-            static_cast<uint16_t*>(sdl->pixels)[y * (sdl->pitch / 2) + x] = p;
-        }
-    }
-    SDL_UnlockSurface(sdl);
+    std::function<bool(int32_t, int32_t)> isKey;
+    if (keyEvery > 0) isKey = [w, keyEvery](int32_t x, int32_t y) { return (x + y * w) % keyEvery == 0; };
+    sdl = makeTwinPicture(w, h, isKey, image);
     surface.fromRgba(image, DEFAULT_COLOUR_KEY);
-    if (keyEvery > 0) SDL_SetColorKey(sdl, SDL_SRCCOLORKEY, 0xF810);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "graphics2d/command_conversions.h"
 #include "graphics2d/graphics_context.h"
+#include "renderer/context.h"
+#include "renderer/gl.h"
 #include "runtime/gp2x/gp2x_screen.h"
 #include "runtime/lifecycle.h"
 #include "values/number_text.h"
@@ -29,7 +31,10 @@ void setAlphaMode(double a) {
         factor = std::min(std::fabs(f), 1.0f);
     }
     gp2xScreen.setBlendMode(blend);
-    if (graphicsContext) graphicsContext->globalAlpha = factor;
+    if (!graphicsContext) return;
+    graphicsContext->globalAlpha = factor;
+    // Polygons and 3D drawing take the factor as their colour.
+    if (getCurrentContext() != nullptr) glColor4f(factor, factor, factor, factor);
 }
 
 void drawSprite(double n, double x, double y) {

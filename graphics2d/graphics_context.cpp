@@ -1,11 +1,14 @@
 #include "graphics2d/graphics_context.h"
 
 #include "graphics2d/frame_limiter.h"
+#include "renderer/gl.h"
 #include "runtime/clock.h"
 #include "runtime/gp2x/gp2x_screen.h"
+#include "runtime/gp2x/hardware.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <sys/time.h>
 
@@ -86,9 +89,11 @@ int OpenGLVantrel::init(int32_t platformHandle, int32_t screenWidth, int32_t scr
     fullScreen = 0;
     gp2xScreen.open(0, screenWidth, screenHeight, 0);
     nextDeadline = clockMs();
-    // The software renderer offers no extensions, so no extension entry
-    // point is looked up and every path needing one stays off.
     std::puts("Extensions");
+    const char* names = glGetString(GL_EXTENSIONS);
+    if (names == nullptr) names = "";
+    extensions.multitexture = std::strstr(names, "GL_ARB_multitexture") != nullptr;
+    extensions.fragmentProgram = std::strstr(names, "GL_ARB_fragment_program") != nullptr;
     setViewport(0, 0, width, height);
     texturesReady = 1;
     return 1;
@@ -160,6 +165,14 @@ int OpenGLVantrel::leaveFullScreen() {
 }
 
 void OpenGLVantrel::setScreenMode(int32_t, int32_t, int32_t, int32_t) {}
+
+int waitDisplayStatusBit() {
+    hw::RegisterBlock* display = displayRegisters();
+    if (display == nullptr) return 0;
+    for (int32_t i = 0; i < 10000000; ++i)
+        if (hw::read16(display, 0xD00) & 0x10) return 1;
+    return 0;
+}
 
 int RenderTarget::create(int32_t, int32_t) { return 0; }
 

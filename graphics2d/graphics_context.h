@@ -40,6 +40,13 @@ struct RenderTarget {
 };
 static_assert(sizeof(RenderTarget) == 20, "RenderTarget is five int32");
 
+// Optional renderer features named by its extension text at start-up. The
+// software renderer names none, so every path needing one stays off.
+struct RendererExtensions {
+    bool multitexture = false;     // "GL_ARB_multitexture"
+    bool fragmentProgram = false;  // "GL_ARB_fragment_program"
+};
+
 // The renderer texture made from a sprite, and a second id released with it.
 struct SpriteTextureIds {
     uint32_t first;
@@ -145,6 +152,7 @@ public:
     double nextDeadline;    // ms
     double interval;        // ms
     int32_t startSeconds, startMicroseconds;
+    RendererExtensions extensions;
 
 private:
     static bool isSprite(int32_t n) { return n >= 0 && n < SPRITE_COUNT; }
@@ -162,3 +170,8 @@ extern OpenGLVantrel* graphicsContext;
 
 // The sprite number of the last texture bind; negative: untextured.
 extern int32_t boundSprite;
+
+// Polls the display controller's status word at 0xD00 (up to 10,000,000
+// reads) for bit 0x10: 1 as soon as it is set, 0 when it never is or the
+// registers are not mapped.
+int waitDisplayStatusBit();

@@ -3,14 +3,16 @@
 #include "graphics2d/graphics_context.h"
 
 #include "graphics2d/image_rgba.h"
+#include "renderer/gl.h"
 #include "values/saturate.h"
 
 namespace {
 
-// A renderer texture name is given back when it is not 0. The renderer that
-// makes these names is not part of the runtime yet, so no name other than 0
-// is ever stored and there is nothing to hand back to it.
-void deleteTextureId(uint32_t& id) { id = 0; }
+// A renderer texture name is given back when it is not 0.
+void deleteTextureId(uint32_t& id) {
+    if (id != 0) glDeleteTextures(1, &id);
+    id = 0;
+}
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "runtime/lifecycle.h"
 
 #include "graphics2d/graphics_context.h"
+#include "renderer/context.h"
+#include "renderer/gl.h"
 #include "runtime/clock.h"
 #include "runtime/errors.h"
 #include "runtime/gp2x/gp2x_input.h"
@@ -29,6 +31,7 @@ void presentFrame() {
         // the whole screen as the viewport.
         gp2xScreen.setBlendMode(0);
         graphicsContext->globalAlpha = 1.0f;
+        if (getCurrentContext() != nullptr) glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
         graphicsContext->drawBackground(0);
         graphicsContext->setViewport(0, 0, 0, 0);
     }

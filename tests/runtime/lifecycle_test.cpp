@@ -1,4 +1,5 @@
 #include "tests/support/child_process.h"
+#include "tests/support/startup_log.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +35,12 @@ TEST(Lifecycle, StartAndEndLogInOrder) {
     Installed in;
     ChildResult r = run(in, {});
     const std::string& dir = in.folder.path();
-    std::vector<std::string> expected = {
+    std::vector<std::string> expected = joined(SCREEN_OPENING, {
         "exepath via /proc/ = " + in.program,
         "chdir(\"" + dir + "\") = 1",
+    });
+    expected = joined(expected, NO_PICTURE_FONT);
+    expected = joined(expected, {
         "Init OK",
         "shutdown",
         "exepath via /proc/ = " + in.program,
@@ -45,8 +49,8 @@ TEST(Lifecycle, StartAndEndLogInOrder) {
         "exit",
         "game unit handler",
         "Cleaning up...",
-    };
-    EXPECT_EQ(splitLines(r.out), expected);
+    });
+    EXPECT_EQ(linesWithoutAddresses(r.out), expected);
     EXPECT_EQ(r.exitStatus, 0);
 }
 
@@ -54,23 +58,24 @@ TEST(Lifecycle, EndCommandEndsLikeAReturningProgram) {
     Installed in;
     ChildResult plain = run(in, {});
     ChildResult end = run(in, {"end-command"});
-    EXPECT_EQ(end.out, plain.out);
+    EXPECT_EQ(linesWithoutAddresses(end.out), linesWithoutAddresses(plain.out));
     EXPECT_EQ(end.exitStatus, 0);
 }
 
 TEST(Lifecycle, ExecutablePathFromShellVariableOnlyWhenItNamesThisProgram) {
     Installed in;
+    const size_t first = SCREEN_OPENING.size();
     ChildResult shell = run(in, {}, {{"_", in.program}});
     std::vector<std::string> lines = splitLines(shell.out);
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "chdir(\"" + in.folder.path() + "\") = 1");
-    EXPECT_EQ(lines[1], "Init OK");
+    ASSERT_GE(lines.size(), first + 2);
+    EXPECT_EQ(lines[first], "chdir(\"" + in.folder.path() + "\") = 1");
+    EXPECT_EQ(lines[first + 1], NO_PICTURE_FONT[0]);
 
     ChildResult stale = run(in, {}, {{"_", "/bin/sh"}});
     lines = splitLines(stale.out);
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "exepath via /proc/ = " + in.program);
-    EXPECT_EQ(lines[1], "chdir(\"" + in.folder.path() + "\") = 1");
+    ASSERT_GE(lines.size(), first + 2);
+    EXPECT_EQ(lines[first], "exepath via /proc/ = " + in.program);
+    EXPECT_EQ(lines[first + 1], "chdir(\"" + in.folder.path() + "\") = 1");
 }
 
 TEST(Lifecycle, CommandLineJoinsEveryWordWithATrailingBlank) {
@@ -155,11 +160,14 @@ TEST(Lifecycle, MissingInputDevicesAreReportedAndTheProgramGoesOn) {
     Installed in;
     ChildResult r = run(in, {}, {{"WOBBET_HOST_NO_GPIO", "1"}, {"WOBBET_HOST_NO_TOUCHSCREEN", "1"}});
     const std::string& dir = in.folder.path();
-    std::vector<std::string> lines = splitLines(r.out);
-    std::vector<std::string> start(lines.begin(), lines.begin() + std::min<size_t>(lines.size(), 7));
-    EXPECT_EQ(start, (std::vector<std::string>{"GPIO device not present", "wm97xx device not present", "",
-                                               "exepath via /proc/ = " + in.program, "chdir(\"" + dir + "\") = 1",
-                                               "GPIO READ ERROR", "Init OK"}));
+    std::vector<std::string> lines = linesWithoutAddresses(r.out);
+    std::vector<std::string> expected = joined(SCREEN_OPENING, {"GPIO device not present", "wm97xx device not present",
+                                                                "", "exepath via /proc/ = " + in.program,
+                                                                "chdir(\"" + dir + "\") = 1"});
+    expected = joined(expected, NO_PICTURE_FONT);
+    expected = joined(expected, {"GPIO READ ERROR", "Init OK"});
+    std::vector<std::string> start(lines.begin(), lines.begin() + std::min(lines.size(), expected.size()));
+    EXPECT_EQ(start, expected);
     EXPECT_EQ(count(lines, "exit"), 1);
     EXPECT_EQ(lines.back(), "Cleaning up...");
     EXPECT_EQ(r.exitStatus, 0);
