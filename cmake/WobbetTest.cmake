@@ -7,9 +7,10 @@ function(wobbet_test name)
   target_compile_definitions(${name} PRIVATE
     WOBBET_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     WOBBET_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  set(props)
+  # No test reaches a real audio device unless it asks for a driver itself.
+  set(props PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy")
   if(T_LABELS)
-    set(props PROPERTIES LABELS "${T_LABELS}")
+    list(APPEND props LABELS "${T_LABELS}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${props})
 endfunction()

@@ -3,8 +3,11 @@
 #include "runtime/clock.h"
 #include "runtime/end_internal.h"
 #include "runtime/settings.h"
+#include "runtime/sound.h"
 #include "values/isaac.h"
 #include "values/saturate.h"
+
+#include "files/archive.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +27,9 @@ int initRuntime(int32_t platformHandle, const char* title) {
 
     applicationTitle.assignCString(title);
 
+    soundDevice = new SoundDevice();
+    soundSlots = new SoundSample[SOUND_SLOT_COUNT];
+
     // The clock counts from the epoch, so the saturated seed is the same on
     // every run, and so is the random sequence.
     isaacSeed(static_cast<uint32_t>(doubleToInt32(runtimeClockMs())));
@@ -32,6 +38,10 @@ int initRuntime(int32_t platformHandle, const char* title) {
 
     RtText folder;
     findExecutableFolder(folder.get());
+
+    secondaryArchive = createArchiveSlot();
+    primaryArchive = createArchiveSlot();
+    setArchiveNames(folder.get(), folder.get());
 
     setFrameClocks();
 

@@ -1,8 +1,27 @@
 #include "runtime/lifecycle.h"
 
+#include "files/archive.h"
+#include "files/unpack_folder.h"
+#include "runtime/sound.h"
+
 #include <cstdio>
 
 void shutdownRuntime() {
     std::puts("shutdown");
     std::fflush(stdout);
+
+    stopMusic();
+
+    if (soundSlots != nullptr) {
+        // Array delete destroys the slots from the last to the first.
+        delete[] soundSlots;
+        soundSlots = nullptr;
+    }
+    delete soundDevice;
+    soundDevice = nullptr;
+
+    releaseArchiveSlot(secondaryArchive);
+    releaseArchiveSlot(primaryArchive);
+    // The host's private folder of unpacked entries goes with the slots.
+    removeUnpackFolder();
 }

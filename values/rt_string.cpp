@@ -1,6 +1,7 @@
 #include "values/rt_string.h"
 
 #include "values/allocation.h"
+#include "values/number_text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -88,6 +89,16 @@ void RtString::constructFromInt(int32_t value) {
     assignInt(value);
 }
 
+void RtString::constructFromNumber(double value) {
+    constructEmpty();
+    assignNumber(value);
+}
+
+void RtString::constructFromFloat(float value) {
+    constructEmpty();
+    assignFloat(value);
+}
+
 void RtString::destroy() {
     if (ownsBuffer()) delete[] data;
     data = nullptr;
@@ -125,6 +136,21 @@ RtString& RtString::assignInt(int32_t value) {
     return *this;
 }
 
+RtString& RtString::assignNumber(double value) {
+    reserve(NUMBER_TEXT_CAPACITY);
+    length = static_cast<uint32_t>(std::strlen(numberToText(value, data)));
+    return *this;
+}
+
+RtString& RtString::assignFloat(float value) {
+    return assignNumber(static_cast<double>(value));
+}
+
+RtString& RtString::assignCounted(const char* text, uint32_t count) {
+    setFromBytes(*this, text, count);
+    return *this;
+}
+
 RtString& RtString::append(const RtString& other) {
     appendBytes(*this, other.data ? other.data : emptyText, other.length);
     return *this;
@@ -132,6 +158,11 @@ RtString& RtString::append(const RtString& other) {
 
 RtString& RtString::appendCString(const char* text) {
     appendBytes(*this, text, static_cast<uint32_t>(std::strlen(text)));
+    return *this;
+}
+
+RtString& RtString::appendCounted(const char* text, uint32_t count) {
+    appendBytes(*this, text, count);
     return *this;
 }
 
@@ -190,4 +221,8 @@ void RtString::setCharAt(int32_t i, unsigned char byte) {
 double RtString::equals(const RtString& other) const {
     if (length != other.length) return 0.0;
     return std::strcmp(cStr(), other.cStr()) == 0 ? 1.0 : 0.0;
+}
+
+double RtString::toNumber() const {
+    return textToNumber(cStr());
 }

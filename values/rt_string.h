@@ -19,6 +19,8 @@ struct RtString {
     void constructCopy(const RtString& source);
     void constructFromCString(const char* text);
     void constructFromInt(int32_t value);
+    void constructFromNumber(double value);
+    void constructFromFloat(float value);
 
     void destroy();
 
@@ -27,9 +29,15 @@ struct RtString {
     RtString& assignCString(const char* text);
     void assignCStringExact(const char* text);
     RtString& assignInt(int32_t value);
+    RtString& assignNumber(double value);
+    RtString& assignFloat(float value);
+    // count bytes of text (which may lie in this value's own buffer) as the
+    // whole value, with the copy rule: bytes after a NUL of the source are NUL.
+    RtString& assignCounted(const char* text, uint32_t count);
 
     RtString& append(const RtString& other);
     RtString& appendCString(const char* text);
+    RtString& appendCounted(const char* text, uint32_t count);
 
     void reserve(uint32_t n);
     char* writableBuffer(uint32_t n);
@@ -42,6 +50,12 @@ struct RtString {
     unsigned char charAt(int32_t i) const;
     void setCharAt(int32_t i, unsigned char byte);
     double equals(const RtString& other) const;
+    double toNumber() const;
+
+    // In place: trailing bytes 0..31 dropped; every backslash before the first
+    // NUL turned into '/'. Both leave an empty value alone.
+    void trimTrailingControl();
+    void backslashToSlash();
 
     bool ownsBuffer() const;
 };
