@@ -42,8 +42,10 @@ set(ENV{PKG_CONFIG_PATH} "")
 
 # Dynamically linked programs name the sysroot's loader and library folders
 # themselves (DT_RPATH, which also serves the libraries' own dependencies), so
-# that they run under qemu-arm, or through a binfmt entry for it, with no
-# library-path settings; a statically linked program needs none of this.
+# that they run under a plain qemu-arm, or through a binfmt entry for it, with
+# no library-path settings and no path rewriting by the emulator (which would
+# show the sysroot in place of the real root folder). A statically linked
+# program needs none of this.
 set(CMAKE_EXE_LINKER_FLAGS_INIT
   "-Wl,--dynamic-linker=${WOBBET_ARMEL_SYSROOT}/lib/ld-linux.so.3 -Wl,--disable-new-dtags -Wl,-rpath,${WOBBET_ARMEL_SYSROOT}/lib/${WOBBET_ARMEL_TRIPLE}:${WOBBET_ARMEL_SYSROOT}/usr/lib/${WOBBET_ARMEL_TRIPLE}")
 

@@ -30,6 +30,7 @@ bool isDirectory(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+#if !defined(WOBBET_CONSOLE_BUILD)
 // The folder the setting names, made when missing.
 bool folderFromSetting(FolderState& s) {
     const char* setting = std::getenv("WOBBET_SD_DIR");
@@ -69,6 +70,7 @@ bool privateFolder(FolderState& s) {
     s.madeHere = true;
     return true;
 }
+#endif
 
 }  // namespace
 

@@ -2,7 +2,9 @@
 # Lets the kernel start 32-bit ARM programs through qemu-arm, so that an ARM
 # test that starts another ARM program (a copy of a test program, the stand-in
 # menu program) works as on the console. CTest itself starts the test
-# programs through the emulator; this is for the programs they start.
+# programs through the emulator; this is for the programs they start. The
+# cross builds' programs find their loader and libraries in the armel sysroot
+# by themselves (cmake/armel-toolchain.cmake).
 # Needs root (mounting binfmt_misc, registering an entry); idempotent.
 set -euo pipefail
 dir=/proc/sys/fs/binfmt_misc
@@ -15,7 +17,10 @@ fi
 if [ ! -e "$dir/register" ]; then
   mount -t binfmt_misc binfmt_misc "$dir"
 fi
-[ -e "$dir/$name" ] && exit 0
+if [ -e "$dir/$name" ]; then
+  grep -qx "interpreter $qemu" "$dir/$name" && exit 0
+  echo -1 >"$dir/$name"
+fi
 # ELF, 32-bit, little-endian, executable or position-independent, machine ARM.
 magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x28\x00'
 mask='\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
