@@ -3,6 +3,7 @@
 #include "runtime/end_internal.h"
 #include "runtime/errors.h"
 #include "runtime/exec_handover.h"
+#include "runtime/gp2x/hardware.h"
 #include "runtime/settings.h"
 #include "values/saturate.h"
 
@@ -52,7 +53,8 @@ void endProgram() {
     execMenu("gp2xmenu.pge", "gp2xmenu.gpe");
     execMenu("gp2xmenu.pgu", "gp2xmenu.gpu");
     execMenu("gp2xmenu", "gp2xmenu");
-    int ok = chdir("/usr/gp2x") == 0 ? 1 : 0;
+    // On a PC the console's folder lies below the stand-in's root, if any.
+    int ok = chdir(hw::localPath("/usr/gp2x").c_str()) == 0 ? 1 : 0;
     std::printf("chdir(\"%s\") = %d\n", "/usr/gp2x", ok);
     execMenu("gp2xmenu", "gp2xmenu");
 

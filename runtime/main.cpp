@@ -1,7 +1,13 @@
 #include "runtime/lifecycle.h"
 #include "runtime/program_entry.h"
 
+// Defined beside the ordered static set-up: referring to it links that set-up
+// (and the exit-time handlers it registers) into every program built on the
+// runtime, and into nothing else, such as the tools.
+extern "C" const int runtimeStaticSetupLinked;
+
 int main(int argc, char** argv) {
+    if (runtimeStaticSetupLinked != 1) return 1;
     for (int i = 0; i < argc; ++i) {
         commandLineText.appendCString(argv[i]);
         commandLineText.appendCString(" ");

@@ -1,5 +1,7 @@
 #include "runtime/static_setup.h"
 
+#include "runtime/gp2x/gp2x_screen.h"
+#include "runtime/library_registry.h"
 #include "runtime/lifecycle.h"
 
 #include <cstdlib>
@@ -13,17 +15,19 @@ void destroyApplicationTitle() { applicationTitle.destroy(); }
 // ordinary static constructor (the game's own global texts among them), so
 // their exit-time handlers run before the runtime's.
 __attribute__((constructor(101))) void runStaticSetup() {
+    initScreenGlobals();
     initRuntimeCoreGlobals();
     initApplicationTitle();
 }
 
 }  // namespace
 
-// Referenced by the link options of the runtime library, so this unit is
-// always linked even though nothing calls it.
+// Referenced by main, so this unit is linked into every program built on the
+// runtime even though nothing calls it.
 extern "C" const int runtimeStaticSetupLinked = 1;
 
 void initRuntimeCoreGlobals() {
+    initLibraryRegistry();
     commandLineText.constructEmpty();
     std::atexit(destroyCommandLineText);
 }

@@ -10,6 +10,8 @@ packages=(
   libsdl1.2-dev libsdl-mixer1.2-dev
   python3 python3-numpy python3-pil python3-lzo
   libosmesa6-dev
+  golang-1.19-src golang-golang-x-image-dev gdk-pixbuf-tests
+  libsdl-gfx1.2-dev libsdl-image1.2-dev
   g++-arm-linux-gnueabi qemu-user util-linux
 )
 if [ -n "${WOBBET_EXTRA_PACKAGES:-}" ]; then

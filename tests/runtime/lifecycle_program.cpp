@@ -4,6 +4,7 @@
 #include "runtime/lifecycle.h"
 #include "runtime/program_entry.h"
 #include "runtime/settings.h"
+#include "runtime/system_commands.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +52,12 @@ void gameEntry(const char* commandLine) {
     } else if (mode == "shutdown-twice") {
         shutdownRuntime();
         shutdownRuntime();
+    } else if (mode == "run-instead") {
+        // The program to run is the third word of the command line.
+        std::string line(commandLineText.cStr());
+        size_t from = line.find(' ', line.find(' ') + 1) + 1;
+        RtText program(line.substr(from, line.find(' ', from) - from).c_str());
+        runProgramInstead(program.get());
     } else if (mode == "end-command") {
         endCommand();
     }

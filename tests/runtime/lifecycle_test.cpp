@@ -44,6 +44,7 @@ TEST(Lifecycle, StartAndEndLogInOrder) {
         "chdir(\"/usr/gp2x\") = 0",
         "exit",
         "game unit handler",
+        "Cleaning up...",
     };
     EXPECT_EQ(splitLines(r.out), expected);
     EXPECT_EQ(r.exitStatus, 0);
@@ -87,7 +88,7 @@ TEST(Lifecycle, ExitStatusOfAnExitCallIsKeptAndEndRunsOnce) {
     EXPECT_EQ(count(lines, "shutdown"), 1);
     EXPECT_EQ(count(lines, "exit"), 1);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "game unit handler");
+    EXPECT_EQ(lines.back(), "Cleaning up...");
 }
 
 TEST(Lifecycle, DebugSettingPrintsTheEndReport) {
@@ -120,9 +121,31 @@ TEST(Lifecycle, StaticSetUpAndExitOrderDoNotDependOnLinkOrder) {
         auto at = std::find(lines.begin(), lines.end(), "exit");
         return std::vector<std::string>(at, lines.end());
     };
-    EXPECT_EQ(tail(ra), (std::vector<std::string>{"exit", "game unit handler"}));
+    EXPECT_EQ(tail(ra), (std::vector<std::string>{"exit", "game unit handler", "Cleaning up..."}));
     EXPECT_EQ(tail(rb), tail(ra));
     EXPECT_EQ(rb.exitStatus, 42);
+}
+
+TEST(Lifecycle, RunProgramInsteadReplacesTheProcessAfterShutdown) {
+    Installed in;
+    std::string other = in.folder.file("other");
+    copyFileWithMode(MENU_STUB, other);
+    ChildResult r = run(in, {"run-instead", other});
+    std::vector<std::string> lines = splitLines(r.out);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "shutdown");
+    EXPECT_EQ(lines.back(), "menu started as " + other + " in " + in.folder.path());
+    EXPECT_EQ(r.exitStatus, 0);
+
+    ChildResult failed = run(in, {"run-instead", "/no/such/program"});
+    lines = splitLines(failed.out);
+    auto at = std::find(lines.begin(), lines.end(), "failed to call: /no/such/program");
+    ASSERT_NE(at, lines.end()) << failed.out;
+    EXPECT_EQ(at[-1], "shutdown");
+    // END follows: its own shut-down line, then no menu, "exit".
+    EXPECT_EQ(at[1], "shutdown");
+    EXPECT_EQ(count(lines, "exit"), 1);
+    EXPECT_EQ(failed.exitStatus, 0);
 }
 
 struct MenuCase {
@@ -147,7 +170,7 @@ TEST_P(MenuHandOver, RunsTheFirstMenuProgramFoundInTheProgramsFolder) {
     EXPECT_EQ(r.exitStatus, 0);
     if (c.startedAs.empty()) {
         EXPECT_EQ(count(lines, "exit"), 1);
-        EXPECT_EQ(lines.back(), "game unit handler");
+        EXPECT_EQ(lines.back(), "Cleaning up...");
     } else {
         // The process was replaced: no "exit", no exit-time handlers.
         EXPECT_EQ(lines.back(), "menu started as " + c.startedAs + " in " + in.folder.path());

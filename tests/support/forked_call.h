@@ -65,6 +65,11 @@ inline int endedWithCode(const ForkedResult& r) {
     size_t at = r.out.find(marker);
     if (at == std::string::npos) return -1;
     if (r.out.find("shutdown\n") > at) return -1;
-    if (r.out.size() < 5 || r.out.compare(r.out.size() - 5, 5, "exit\n") != 0) return -1;
+    // The screen driver's clean-up, the last exit-time handler, may follow.
+    std::string out = r.out;
+    const std::string cleanUp = "Cleaning up...";
+    if (out.size() >= cleanUp.size() && out.compare(out.size() - cleanUp.size(), cleanUp.size(), cleanUp) == 0)
+        out.resize(out.size() - cleanUp.size());
+    if (out.size() < 5 || out.compare(out.size() - 5, 5, "exit\n") != 0) return -1;
     return std::atoi(r.out.c_str() + at + marker.size());
 }

@@ -23,8 +23,16 @@ def check(condition, what):
         print("FAIL:", what)
 
 
+# The tool links the runtime, whose screen clean-up (the last exit-time
+# handler) writes this without a line end when the process exits.
+SCREEN_CLEAN_UP = "Cleaning up..."
+
+
 def run(*args, cwd=None):
-    return subprocess.run([TOOL, *args], cwd=cwd, capture_output=True, text=True)
+    r = subprocess.run([TOOL, *args], cwd=cwd, capture_output=True, text=True)
+    if r.stdout.endswith(SCREEN_CLEAN_UP):
+        r.stdout = r.stdout[: -len(SCREEN_CLEAN_UP)]
+    return r
 
 
 def method1_block(data):

@@ -98,7 +98,8 @@ TEST(ArrayAccess, BadIndexRunsTheEndSequence) {
     ASSERT_TRUE(child.exited);
     EXPECT_EQ(child.status, 0);
     EXPECT_NE(child.out.find("shutdown\n-End On Line\n9\n"), std::string::npos) << child.out;
-    EXPECT_EQ(child.out.substr(child.out.size() - 5), "exit\n");
+    // The screen driver's clean-up is the last exit-time handler.
+    EXPECT_EQ(child.out.substr(child.out.size() - 19), "exit\nCleaning up...");
 }
 
 }  // namespace

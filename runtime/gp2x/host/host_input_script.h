@@ -1,0 +1,56 @@
+// Input scripts for the stand-in: button words and touches, each taking
+// effect at a frame number or a time, so that a run can play itself and end
+// itself. Format (one entry a line, '#' starts a comment):
+//
+//   frame N WHAT      from the moment frame N has been presented
+//   ms T WHAT         from T milliseconds after the stand-in started
+//
+//   WHAT: buttons WORD       the button word from now on (C number syntax)
+//         touch X Y          touching the screen at pixel (X, Y)
+//         touchraw P X Y     a raw touchscreen sample: pressure, x, y
+//         release            nothing touches the screen
+//         end                the exit combination, held from now on
+//
+// Entries take effect in file order: one waits until those before it have.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TouchSample {
+    uint16_t pressure = 0, x = 0, y = 0;
+};
+
+struct ScriptEntry {
+    enum class When { Frame, Milliseconds } when = When::Frame;
+    uint64_t at = 0;
+    enum class What { Buttons, Touch, Release, End } what = What::Buttons;
+    uint32_t buttons = 0;
+    TouchSample touch;
+};
+
+// Parses a script; every malformed line is reported on standard error with
+// its number and skipped.
+std::vector<ScriptEntry> parseInputScript(const std::string& text, const std::string& name);
+
+struct ScriptState {
+    uint32_t buttons = 0;
+    TouchSample touch;
+};
+
+class InputScript {
+public:
+    explicit InputScript(std::vector<ScriptEntry> entries) : entries(std::move(entries)) {}
+    // Applies every entry that is due; framesShown counts presentations.
+    const ScriptState& at(uint32_t framesShown, uint64_t milliseconds);
+
+private:
+    std::vector<ScriptEntry> entries;
+    size_t next = 0;
+    ScriptState state;
+};
+
+// The raw touchscreen position that the default calibration maps to the
+// screen pixel (sx, sy) (clamped into the screen first).
+TouchSample rawTouchFromScreen(int sx, int sy);

@@ -1,0 +1,23 @@
+// The stand-in's window: presented frames shown scaled on a PC display, and
+// its keyboard and mouse as the console's buttons and touchscreen.
+#pragma once
+
+#include <cstdint>
+
+// Shows one frame (240 rows of 320 RGB565 pixels, 640 bytes apart). The
+// window opens at the first frame when it is asked for; without a display
+// it stays closed, with one line on standard error.
+void hostWindowShow(const uint8_t* pixels);
+
+struct HostWindowInput {
+    uint32_t buttons = 0;
+    bool touching = false;  // left mouse button held
+    int x = 0, y = 0;       // pointer position in screen pixels
+};
+
+// The keyboard and mouse state; false while no window is open.
+bool hostWindowInput(HostWindowInput& input);
+
+// The button-word bits of the keyboard state, by the key map in the README.
+// keys: the SDL key-state array.
+uint32_t buttonWordFromKeys(const uint8_t* keys);
