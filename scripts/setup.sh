@@ -12,7 +12,7 @@ packages=(
   libosmesa6-dev
   golang-1.19-src golang-golang-x-image-dev gdk-pixbuf-tests
   libsdl-gfx1.2-dev libsdl-image1.2-dev
-  g++-arm-linux-gnueabi qemu-user util-linux
+  g++-arm-linux-gnueabi qemu-user util-linux patchelf
 )
 if [ -n "${WOBBET_EXTRA_PACKAGES:-}" ]; then
   read -r -a extra <<<"$WOBBET_EXTRA_PACKAGES"
@@ -58,7 +58,7 @@ fi
 # up-to-date machine. apt resolves and fetches the armel set as if for an
 # empty armel system; dpkg-deb unpacks it.
 stamp="$armel_sysroot/.wobbet-packages"
-wanted="recipe 1: ${armel_packages[*]}"
+wanted="recipe 2: ${armel_packages[*]}"
 if [ "$(cat "$stamp" 2>/dev/null || true)" != "$wanted" ]; then
   echo "setup: unpacking armel libraries into $armel_sysroot" >&2
   if ! dpkg --print-foreign-architectures | grep -qx armel; then
@@ -90,29 +90,27 @@ if [ "$(cat "$stamp" 2>/dev/null || true)" != "$wanted" ]; then
       $SUDO ln -sfn "$(realpath -m --relative-to="$(dirname "$armel_sysroot.new/$link")" "$armel_sysroot.new$target")" \
         "$armel_sysroot.new/$link"
     done
-  # A library whose own search path names a folder of the armel system
-  # (libpulse names its private folder) is pointed at that folder beside it
-  # in the sysroot: "$ORIGIN", slashes to keep the length, the folder's name.
-  $SUDO python3 - "$armel_sysroot.new/usr/lib/arm-linux-gnueabi" <<'PY'
-import pathlib, re, subprocess, sys
-lib = pathlib.Path(sys.argv[1])
-prefix = "/usr/lib/arm-linux-gnueabi/"
-for f in lib.glob("*.so*"):
-    if f.is_symlink() or not f.is_file():
-        continue
-    dynamic = subprocess.run(["readelf", "-d", str(f)], capture_output=True, text=True).stdout
-    paths = re.findall(r"\((?:RUNPATH|RPATH)\)\s+Library r(?:un)?path: \[(.*)\]", dynamic)
-    names = [p[len(prefix):] for p in paths if p.startswith(prefix) and re.fullmatch(r"[\w.+-]+", p[len(prefix):])]
-    if not names:
-        continue
-    data = f.read_bytes()
-    for name in names:
-        old = (prefix + name).encode() + b"\0"
-        new = b"$ORIGIN" + b"/" * (len(prefix) - len("$ORIGIN")) + name.encode() + b"\0"
-        if data.count(old) == 1:
-            data = data.replace(old, new)
-    f.write_bytes(data)
-PY
+  # The cross builds' programs carry the sysroot's library folders as DT_RPATH
+  # (cmake/armel-toolchain.cmake). The loader ignores those for the
+  # dependencies of a library that has a DT_RUNPATH of its own, so each such
+  # search path becomes a DT_RPATH, a folder of the armel system named
+  # relative to the library ("$ORIGIN").
+  (cd "$armel_sysroot.new" && find lib usr/lib -name '*.so*' -type f -print0) |
+    while IFS= read -r -d '' lib; do
+      runpath=$(readelf -d "$armel_sysroot.new/$lib" 2>/dev/null |
+        sed -n 's/.*(RUNPATH).*Library runpath: \[\(.*\)\]$/\1/p' || true)
+      [ -n "$runpath" ] || continue
+      here=$(dirname "/$lib")
+      rpath=""
+      IFS=: read -r -a parts <<<"$runpath"
+      for part in "${parts[@]}"; do
+        case $part in
+          /*) part="\$ORIGIN/$(realpath -m --relative-to="$here" "$part")" ;;
+        esac
+        rpath="${rpath:+$rpath:}$part"
+      done
+      $SUDO patchelf --force-rpath --set-rpath "$rpath" "$armel_sysroot.new/$lib"
+    done
   echo "$wanted" | $SUDO tee "$armel_sysroot.new/.wobbet-packages" >/dev/null
   $SUDO rm -rf "$armel_sysroot"
   $SUDO mv "$armel_sysroot.new" "$armel_sysroot"
