@@ -20,6 +20,7 @@ FolderState& state() {
     return s;
 }
 
+#if !defined(WOBBET_CONSOLE_BUILD)
 std::string withSlash(std::string path) {
     if (path.empty() || path.back() != '/') path += '/';
     return path;
@@ -30,7 +31,6 @@ bool isDirectory(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-#if !defined(WOBBET_CONSOLE_BUILD)
 // The folder the setting names, made when missing.
 bool folderFromSetting(FolderState& s) {
     const char* setting = std::getenv("WOBBET_SD_DIR");

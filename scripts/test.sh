@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a plain build, then the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the 32-bit ARM builds
+# under emulation (scripts/test-arm.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
@@ -18,3 +19,4 @@ run_suite "$top/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== tests under sanitizers =="
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite "$top/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DWOBBET_SANITIZE=ON -DWOBBET_BENCH=OFF
+"$top/scripts/test-arm.sh"
