@@ -15,9 +15,11 @@ struct FolderState {
     std::string folder;
 };
 
+// Never destroyed: END, as an exit-time handler, removes the folder after
+// static objects made later than its registration are gone.
 FolderState& state() {
-    static FolderState s;
-    return s;
+    static auto* s = new FolderState;
+    return *s;
 }
 
 #if !defined(WOBBET_CONSOLE_BUILD)

@@ -2,6 +2,7 @@
 
 #include "runtime/clock.h"
 #include "runtime/end_internal.h"
+#include "runtime/gp2x/gp2x_input.h"
 #include "runtime/settings.h"
 #include "runtime/sound.h"
 #include "values/isaac.h"
@@ -22,10 +23,11 @@ void setFrameClocks() {
 }  // namespace
 
 int initRuntime(int32_t platformHandle, const char* title) {
-    (void)platformHandle;
     std::atexit(endProgramAtExit);
 
     applicationTitle.assignCString(title);
+
+    inputDevice = new Gp2xInput();
 
     soundDevice = new SoundDevice();
     soundSlots = new SoundSample[SOUND_SLOT_COUNT];
@@ -33,6 +35,8 @@ int initRuntime(int32_t platformHandle, const char* title) {
     // The clock counts from the epoch, so the saturated seed is the same on
     // every run, and so is the random sequence.
     isaacSeed(static_cast<uint32_t>(doubleToInt32(runtimeClockMs())));
+
+    inputDevice->open(0, platformHandle, mouseSetting != 0 ? 1 : 0);
 
     currentFont = 0;
 
@@ -48,6 +52,9 @@ int initRuntime(int32_t platformHandle, const char* title) {
     presentFrame();
 
     setFrameClocks();
+
+    uint8_t cursor = mouseSetting == 0 ? 1 : 0;
+    if (inputDevice->cursorFlag != cursor) inputDevice->cursorFlag = cursor;
 
     std::puts("Init OK");
     return 0;

@@ -2,6 +2,7 @@
 
 #include "files/archive.h"
 #include "files/unpack_folder.h"
+#include "runtime/gp2x/gp2x_input.h"
 #include "runtime/sound.h"
 
 #include <cstdio>
@@ -11,6 +12,9 @@ void shutdownRuntime() {
     std::fflush(stdout);
 
     stopMusic();
+
+    delete inputDevice;
+    inputDevice = nullptr;
 
     if (soundSlots != nullptr) {
         // Array delete destroys the slots from the last to the first.

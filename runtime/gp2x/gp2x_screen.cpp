@@ -1,5 +1,7 @@
 #include "runtime/gp2x/gp2x_screen.h"
 
+#include "renderer/screen_context.h"
+
 #include "runtime/gp2x/hardware.h"
 #include "runtime/gp2x/register_map.h"
 #include "runtime/gp2x/screen_internal.h"
@@ -83,7 +85,8 @@ void Gp2xScreen::open(int32_t unused, int32_t w, int32_t h, int32_t rotatedFlag)
     (void)unused;
     upperMemInit();
     if (backBuffer) {
-        // The renderer is shut down here before its buffer is forgotten.
+        // The window stays open: the renderer's shut-down would close it.
+        releaseScreenContext();
         backBuffer = nullptr;
     }
 
@@ -129,13 +132,14 @@ void Gp2xScreen::open(int32_t unused, int32_t w, int32_t h, int32_t rotatedFlag)
     blitClear();
 
     std::printf("BackBuffer is %p (virtual)\n", static_cast<void*>(backBuffer));
-    // The renderer's screen context is created here, on the back buffer.
+    createScreenContext(width, height, backBuffer);
     hw::flushDataCache();
 }
 
 void Gp2xScreen::close() {
     if (backBuffer) {
-        // The renderer is shut down here; the frame buffer's mapping is kept.
+        // The frame buffer's mapping is kept.
+        shutdownRenderer();
         backBuffer = nullptr;
     }
     std::printf("Cleaning up...");
@@ -161,7 +165,7 @@ void Gp2xScreen::flip() {
 
     pixelWrite = &Gp2xScreen::storePixel;
     blendValue = 0;
-    // From here the renderer draws into the buffer backBuffer now names.
+    setScreenContextBackBuffer(backBuffer);
 }
 
 void Gp2xScreen::getSize(int32_t& w, int32_t& h) const {

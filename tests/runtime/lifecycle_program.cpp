@@ -1,15 +1,18 @@
 // A program built on the runtime for black-box tests of start-up and END.
 // The first argument chooses what it does after start-up.
 #include "runtime/errors.h"
+#include "runtime/gp2x/input_commands.h"
 #include "runtime/lifecycle.h"
 #include "runtime/program_entry.h"
 #include "runtime/settings.h"
 #include "runtime/system_commands.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -36,7 +39,8 @@ void gameEntry(const char* commandLine) {
     rendererModeSetting = 2;
     frameRateSetting = 30;
     std::string mode = wordAfterProgramName(commandLineText.cStr());
-    debugSetting = mode == "debug-error" ? 1 : 0;
+    bool frames = mode == "frames" || mode == "frames-without-exit-combination";
+    debugSetting = mode == "debug-error" || frames ? 1 : 0;
     initRuntime(0, "lifecycle");
     sourcePosition = 0;
     errorPosition = 0;
@@ -60,6 +64,16 @@ void gameEntry(const char* commandLine) {
         runProgramInstead(program.get());
     } else if (mode == "end-command") {
         endCommand();
+    } else if (frames) {
+        if (mode == "frames-without-exit-combination") setExitComboEnabled(0);
+        // A code the END report shows unless a frame step stores another.
+        runtimeErrorCode = ERR_OUT_OF_RANGE;
+        auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(800)) {
+            presentFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        std::puts("frames done");
     }
     // The main part returned: END.
     endProgram();

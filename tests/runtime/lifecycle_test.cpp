@@ -126,6 +126,45 @@ TEST(Lifecycle, StaticSetUpAndExitOrderDoNotDependOnLinkOrder) {
     EXPECT_EQ(rb.exitStatus, 42);
 }
 
+// What follows "shutdown" in the END report: the stored error code.
+std::string reportedCode(const std::vector<std::string>& lines) {
+    auto at = std::find(lines.begin(), lines.end(), "-End On Line");
+    return at != lines.end() && at + 1 != lines.end() ? at[1] : "none";
+}
+
+TEST(Lifecycle, HoldingBothVolumeButtonsEndsTheProgramInAFrame) {
+    Installed in;
+    writeTextFile(in.folder.file("combination"), "ms 200 buttons 0x30000\n");
+    std::map<std::string, std::string> env = {{"WOBBET_HOST_INPUT_SCRIPT", in.folder.file("combination")}};
+    struct {
+        const char* mode;
+        bool ends;
+    } cases[] = {{"frames", true}, {"frames-without-exit-combination", false}};
+    for (const auto& c : cases) {
+        ChildResult r = run(in, {c.mode}, env);
+        std::vector<std::string> lines = splitLines(r.out);
+        EXPECT_EQ(count(lines, "Init OK"), 1) << c.mode;
+        EXPECT_EQ(count(lines, "frames done"), c.ends ? 0 : 1) << c.mode;
+        EXPECT_EQ(reportedCode(lines), c.ends ? "0" : "7") << c.mode;
+        EXPECT_EQ(count(lines, "exit"), 1) << c.mode;
+        EXPECT_EQ(r.exitStatus, 0) << c.mode;
+    }
+}
+
+TEST(Lifecycle, MissingInputDevicesAreReportedAndTheProgramGoesOn) {
+    Installed in;
+    ChildResult r = run(in, {}, {{"WOBBET_HOST_NO_GPIO", "1"}, {"WOBBET_HOST_NO_TOUCHSCREEN", "1"}});
+    const std::string& dir = in.folder.path();
+    std::vector<std::string> lines = splitLines(r.out);
+    std::vector<std::string> start(lines.begin(), lines.begin() + std::min<size_t>(lines.size(), 7));
+    EXPECT_EQ(start, (std::vector<std::string>{"GPIO device not present", "wm97xx device not present", "",
+                                               "exepath via /proc/ = " + in.program, "chdir(\"" + dir + "\") = 1",
+                                               "GPIO READ ERROR", "Init OK"}));
+    EXPECT_EQ(count(lines, "exit"), 1);
+    EXPECT_EQ(lines.back(), "Cleaning up...");
+    EXPECT_EQ(r.exitStatus, 0);
+}
+
 TEST(Lifecycle, RunProgramInsteadReplacesTheProcessAfterShutdown) {
     Installed in;
     std::string other = in.folder.file("other");

@@ -116,7 +116,6 @@ TEST(SystemCommands, ChangeDirectoryReportsItsResult) {
 }
 
 TEST(SystemCommands, SymbolLookupOverTheEmptyRegistry) {
-    initLibraryRegistry();
     RtText library("LibFoo.SO");
     RtText symbol("main");
     void* out = &library;

@@ -53,6 +53,28 @@ bool parseLine(std::istringstream& words, ScriptEntry& e) {
     return true;
 }
 
+// The raw value whose screen position by toScreen is nearest to target,
+// the lowest of them; toScreen is monotonic over the raw range.
+template <typename ToScreen>
+uint16_t rawFromScreen(ToScreen toScreen, int32_t target) {
+    bool rising = toScreen(0) <= toScreen(0xFFFF);
+    auto reached = [&](uint32_t raw) {
+        int32_t at = toScreen(static_cast<uint16_t>(raw));
+        return rising ? at >= target : at <= target;
+    };
+    // The first raw value at or past the target.
+    uint32_t low = 0, high = 0x10000;
+    while (low < high) {
+        uint32_t mid = (low + high) / 2;
+        if (reached(mid)) high = mid;
+        else low = mid + 1;
+    }
+    auto distance = [&](uint32_t raw) { return std::llabs(int64_t(toScreen(static_cast<uint16_t>(raw))) - target); };
+    uint32_t best = low > 0xFFFF ? 0xFFFF : low;
+    if (best > 0 && distance(best - 1) < distance(best)) best -= 1;
+    return static_cast<uint16_t>(best);
+}
+
 }  // namespace
 
 std::vector<ScriptEntry> parseInputScript(const std::string& text, const std::string& name) {
@@ -92,15 +114,18 @@ const ScriptState& InputScript::at(uint32_t framesShown, uint64_t milliseconds) 
     return state;
 }
 
-TouchSample rawTouchFromScreen(int sx, int sy) {
-    // The default calibration: sx = (x * 6203 - 1501397) >> 16 and
-    // sy = (y * -4200 + 16132680) >> 16. The smallest x and the largest y
-    // that land on the pixel are taken.
+TouchSample rawTouchFromScreen(const TouchCalibration& cal, int sx, int sy) {
     if (sx < 0) sx = 0;
     if (sx > 319) sx = 319;
     if (sy < 0) sy = 0;
     if (sy > 239) sy = 239;
-    int64_t x = (static_cast<int64_t>(sx) * 65536 + 1501397 + 6202) / 6203;
-    int64_t y = (16132680 - static_cast<int64_t>(sy) * 65536) / 4200;
-    return {1, static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    uint16_t x = rawFromScreen([&cal](uint16_t raw) { return touchScreenX(cal, raw); }, sx);
+    uint16_t y = rawFromScreen([&cal](uint16_t raw) { return touchScreenY(cal, raw); }, sy);
+    return {1, x, y};
+}
+
+TouchSample rawTouchFromScreen(int sx, int sy) {
+    TouchCalibration cal = DEFAULT_TOUCH_CALIBRATION;
+    readTouchCalibrationFile(cal);
+    return rawTouchFromScreen(cal, sx, sy);
 }

@@ -14,6 +14,8 @@
 // Entries take effect in file order: one waits until those before it have.
 #pragma once
 
+#include "runtime/gp2x/touch_calibration.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,6 +53,10 @@ private:
     ScriptState state;
 };
 
-// The raw touchscreen position that the default calibration maps to the
-// screen pixel (sx, sy) (clamped into the screen first).
+// A raw touchscreen sample that the calibration maps to the screen pixel
+// (sx, sy) (clamped into the screen first); the nearest raw value where the
+// calibration maps none to it.
+TouchSample rawTouchFromScreen(const TouchCalibration& cal, int sx, int sy);
+// The same through the calibration in use: the console's calibration file
+// (below the host root) when there is one, else the default.
 TouchSample rawTouchFromScreen(int sx, int sy);

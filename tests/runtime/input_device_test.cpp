@@ -1,0 +1,137 @@
+// Opening, polling and closing the input device, with its devices there
+// and missing; the waits over the stand-in's buttons and touches.
+#include "runtime/gp2x/host/host_input.h"
+#include "runtime/gp2x/host/host_settings.h"
+#include "runtime/gp2x/input_commands.h"
+#include "runtime/gp2x/key_table.h"
+#include "tests/runtime/input_fixture.h"
+
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+TEST_F(InputTest, ConstructionAndOpenGiveTheStartingValues) {
+    Gp2xInput fresh;
+    EXPECT_EQ(fresh.touchX, 100);
+    EXPECT_EQ(fresh.touchY, 100);
+    EXPECT_EQ(fresh.gpioFd, 0);
+    EXPECT_EQ(fresh.touchFd, 0);
+    EXPECT_EQ(fresh.joystickCount, 0);
+    EXPECT_EQ(fresh.updateFlag, 1);
+
+    EXPECT_EQ(openDevice({{ENV_HOST_BUTTONS, "0x1000"}}), "");
+    EXPECT_GT(inputDevice->gpioFd, 0);
+    EXPECT_GT(inputDevice->touchFd, 0);
+    EXPECT_EQ(inputDevice->joystickCount, 1);
+    EXPECT_EQ(inputDevice->buttonWord, 0u) << "nothing is read at open";
+}
+
+TEST_F(InputTest, MissingDevicesAreReportedAndReadAsNothing) {
+    struct {
+        bool gpio, touch;
+        const char* opened;
+    } cases[] = {
+        {false, true, "GPIO device not present\n"},
+        {true, false, "wm97xx device not present\n\n"},
+        {false, false, "GPIO device not present\nwm97xx device not present\n\n"},
+    };
+    for (const auto& c : cases) {
+        std::string opened = openDevice({{ENV_HOST_NO_GPIO, c.gpio ? "0" : "1"},
+                                         {ENV_HOST_NO_TOUCHSCREEN, c.touch ? "0" : "1"},
+                                         {ENV_HOST_BUTTONS, "0x1100"},
+                                         {ENV_HOST_ROOT, rootWithCalibration("1 2 3 4 5 6 7").c_str()}});
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(inputDevice->joystickCount, 1);
+        EXPECT_EQ(touchCalibration.c[0], c.touch ? 1 : 6203) << "read only with a touchscreen";
+
+        double enter = -1;
+        std::string polled = stdoutOf([&enter] {
+            inputDevice->pollButtons();
+            enter = keyState(KEY_ENTER);
+        });
+        EXPECT_EQ(enter, c.gpio ? 1.0 : 0.0);
+        EXPECT_EQ(polled, c.gpio ? "" : "GPIO READ ERROR\nGPIO READ ERROR\n");
+        EXPECT_EQ(inputDevice->buttonWord, c.gpio ? 0x1100u : 0u);
+
+        MouseState m;
+        std::memset(&m, 0x55, sizeof m);
+        EXPECT_EQ(inputDevice->getMouseState(m), c.touch ? 1 : 0);
+        if (!c.touch) {
+            const int16_t fields[] = {m.buttons[0], m.buttons[1], m.buttons[2], m.dx, m.dy, m.wheel};
+            for (int16_t f : fields) EXPECT_EQ(f, 0);
+            EXPECT_EQ(inputDevice->touchX, 100);
+        }
+        uint8_t typed = 1;
+        stdoutOf([&typed] { typed = inputDevice->readKeyChar(); });
+        EXPECT_EQ(typed, c.gpio ? 10 : 0);
+        closeDevice();
+    }
+}
+
+TEST_F(InputTest, ClosingGivesTheDescriptorsBack) {
+    openDevice();
+    int gpio = inputDevice->gpioFd;
+    int touch = inputDevice->touchFd;
+    closeDevice();
+    // The same descriptors come back for the next device.
+    openDevice();
+    EXPECT_EQ(inputDevice->gpioFd, gpio);
+    EXPECT_EQ(inputDevice->touchFd, touch);
+}
+
+// How long fn took, in milliseconds.
+template <typename Fn>
+double millisecondsOf(Fn fn) {
+    auto start = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST_F(InputTest, PollingForAChangeReturnsAtInputOrAfterFifteenPasses) {
+    openDevice({{ENV_HOST_ROOT, rootWithCalibration("65536 0 0 0 65536 0 65536").c_str()}});
+    // The first poll sees the touch position move from where it was.
+    pollInputChange();
+    // Nothing changes: fifteen passes of 5 ms.
+    double idle = millisecondsOf(pollInputChange);
+    EXPECT_GE(idle, 15 * 5.0);
+    // A key returns at once, and so does a button the pad has.
+    holdButtons(1u << 12);
+    EXPECT_LT(millisecondsOf(pollInputChange), 5.0 * 3);
+    // A touch change returns once; the next poll waits again.
+    holdButtons(0);
+    unsetenv(ENV_HOST_BUTTONS);
+    writeTextFile(folder.file("script"), "ms 0 touchraw 1 30 40\n");
+    setenv(ENV_HOST_INPUT_SCRIPT, folder.file("script").c_str(), 1);
+    reloadHostSettings();
+    EXPECT_LT(millisecondsOf(pollInputChange), 5.0 * 3);
+    EXPECT_EQ(inputDevice->touchX, 30);
+    EXPECT_GE(millisecondsOf(pollInputChange), 15 * 5.0);
+}
+
+TEST_F(InputTest, WaitingForAKeyLastsUntilItIsPressedAndReleased) {
+    openDevice();
+    uint64_t now = hostMilliseconds();
+    writeTextFile(folder.file("script"), "ms " + std::to_string(now + 150) + " buttons 0x2000\n" +
+                                             "ms " + std::to_string(now + 300) + " buttons 0\n");
+    setenv(ENV_HOST_INPUT_SCRIPT, folder.file("script").c_str(), 1);
+    reloadHostSettings();
+    waitForKey();
+    EXPECT_GE(hostMilliseconds(), now + 300);
+    EXPECT_EQ(keyState(32), 0.0);
+}
+
+TEST_F(InputTest, WaitingForATouchLastsWhileTouchedAndUntilTouched) {
+    openDevice();
+    uint64_t now = hostMilliseconds();
+    writeTextFile(folder.file("script"), "ms 0 touch 10 10\n"
+                                         "ms " + std::to_string(now + 150) + " release\n" +
+                                         "ms " + std::to_string(now + 300) + " touch 20 20\n");
+    setenv(ENV_HOST_INPUT_SCRIPT, folder.file("script").c_str(), 1);
+    reloadHostSettings();
+    waitForMouseButton();
+    EXPECT_GE(hostMilliseconds(), now + 300);
+    EXPECT_TRUE(inputDevice->isMouseButtonDown());
+}
+
+}  // namespace
