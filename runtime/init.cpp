@@ -1,5 +1,6 @@
 #include "runtime/lifecycle.h"
 
+#include "network/net_session.h"
 #include "runtime/clock.h"
 #include "runtime/end_internal.h"
 #include "runtime/gp2x/gp2x_input.h"
@@ -31,6 +32,8 @@ int initRuntime(int32_t platformHandle, const char* title) {
 
     soundDevice = new SoundDevice();
     soundSlots = new SoundSample[SOUND_SLOT_COUNT];
+
+    netSession = createNetSession();
 
     // The clock counts from the epoch, so the saturated seed is the same on
     // every run, and so is the random sequence.

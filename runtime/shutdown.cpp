@@ -2,6 +2,7 @@
 
 #include "files/archive.h"
 #include "files/unpack_folder.h"
+#include "network/net_session.h"
 #include "runtime/gp2x/gp2x_input.h"
 #include "runtime/sound.h"
 
@@ -23,6 +24,11 @@ void shutdownRuntime() {
     }
     delete soundDevice;
     soundDevice = nullptr;
+
+    if (netSession != nullptr) {
+        releaseNetSession(netSession);
+        netSession = nullptr;
+    }
 
     releaseArchiveSlot(secondaryArchive);
     releaseArchiveSlot(primaryArchive);

@@ -1,5 +1,9 @@
 #include "runtime/static_setup.h"
 
+#include "files/file_channels.h"
+#include "files/ini_store.h"
+#include "files/line_file_cache.h"
+#include "runtime/exec_handover.h"
 #include "runtime/gp2x/gp2x_screen.h"
 #include "runtime/library_registry.h"
 #include "runtime/lifecycle.h"
@@ -28,6 +32,18 @@ extern "C" const int runtimeStaticSetupLinked = 1;
 
 void initRuntimeCoreGlobals() {
     initLibraryRegistry();
+    setUpLineFileCache();
+    std::atexit(flushLineFileAtExit);
+    setUpFileChannels();
+    std::atexit(closeAllFileChannels);
+    setUpIniStore();
+    std::atexit(closeIniAtExit);
+    // A hand-over to another program replaces the process without the
+    // exit-time handlers: what they would write goes out before it.
+    addPreExecHook(closeAllFileChannels);
+    addPreExecHook(saveIniBeforeExec);
+    addPreExecHook(flushLineFileAtExit);
+
     commandLineText.constructEmpty();
     std::atexit(destroyCommandLineText);
 }

@@ -4,9 +4,9 @@
 // at a normal exit.
 #pragma once
 
-// Sets up the core globals (command line text and, as the file layers arrive,
-// the line-file cache, the file channels and the INI store) and registers
-// their exit-time handlers.
+// Sets up the core globals (the shared-object registry, the line-file cache,
+// the file channels, the INI store and the command line text) and registers their exit-time handlers
+// and the hooks that write files back before a hand-over to another program.
 void initRuntimeCoreGlobals();
 
 // Makes the application title empty and registers its destructor.

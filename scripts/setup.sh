@@ -12,6 +12,7 @@ packages=(
   libosmesa6-dev
   golang-1.19-src golang-golang-x-image-dev gdk-pixbuf-tests
   libsdl-gfx1.2-dev libsdl-image1.2-dev
+  libboost-graph-dev
   g++-arm-linux-gnueabi qemu-user util-linux patchelf
 )
 if [ -n "${WOBBET_EXTRA_PACKAGES:-}" ]; then

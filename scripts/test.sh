@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a plain build, then the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the 32-bit ARM builds
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the tests of the
+# threaded network code under ThreadSanitizer, then the 32-bit ARM builds
 # under emulation (scripts/test-arm.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,4 +20,9 @@ run_suite "$top/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== tests under sanitizers =="
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite "$top/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DWOBBET_SANITIZE=ON -DWOBBET_BENCH=OFF
+echo "== network tests under thread sanitizer =="
+cmake -S "$top" -B "$top/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DWOBBET_TSAN=ON -DWOBBET_BENCH=OFF >/dev/null
+cmake --build "$top/build/tsan" -j "$jobs" --target network_tests >/dev/null
+(cd "$top/build/tsan" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --output-on-failure -j "$jobs" -L network --timeout 600)
 "$top/scripts/test-arm.sh"

@@ -1,5 +1,8 @@
 // A program built on the runtime for black-box tests of start-up and END.
 // The first argument chooses what it does after start-up.
+#include "files/file_channels.h"
+#include "files/ini_store.h"
+#include "files/line_file_cache.h"
 #include "runtime/errors.h"
 #include "runtime/gp2x/input_commands.h"
 #include "runtime/lifecycle.h"
@@ -74,6 +77,15 @@ void gameEntry(const char* commandLine) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         std::puts("frames done");
+    } else if (mode == "files-left-open") {
+        // Changes still in memory or in stream buffers when END hands over.
+        RtText ini("handover.ini"), section("s"), key("k"), value("v"), text("kept");
+        openIniFile(ini.get());
+        putIniValue(section.get(), key.get(), value.get());
+        writeLineFileText("handover.txt", 2, text.get());
+        RtText channelFile("channel.bin");
+        openFileChannel(0, channelFile.get(), 0);
+        writeChannelString(0, text.get());
     }
     // The main part returned: END.
     endProgram();

@@ -165,6 +165,18 @@ TEST(Lifecycle, MissingInputDevicesAreReportedAndTheProgramGoesOn) {
     EXPECT_EQ(r.exitStatus, 0);
 }
 
+TEST(Lifecycle, FileChangesSurviveTheHandOverToTheMenu) {
+    Installed in;
+    copyFileWithMode(MENU_STUB, in.folder.file("gp2xmenu.pge"));
+    ChildResult r = run(in, {"files-left-open"});
+    std::vector<std::string> lines = splitLines(r.out);
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines.back(), "menu started as gp2xmenu.gpe in " + in.folder.path());
+    EXPECT_EQ(readTextFile(in.folder.file("handover.ini")), "[s]\r\nk=v\r\n");
+    EXPECT_EQ(readTextFile(in.folder.file("handover.txt")), "\r\n\r\nkept\r\n");
+    EXPECT_EQ(readTextFile(in.folder.file("channel.bin")), "kept");
+}
+
 TEST(Lifecycle, RunProgramInsteadReplacesTheProcessAfterShutdown) {
     Installed in;
     std::string other = in.folder.file("other");

@@ -1,0 +1,76 @@
+// INI files: named sections of key/value pairs held in memory. The runtime
+// keeps one file at a time in the global iniStore, which the INI commands
+// open, query and change; changes are written back when another file is
+// opened, before the process hands itself to another program, and at a
+// normal exit. Other loaders keep IniStore instances of their own.
+#pragma once
+
+#include "values/dyn_array.h"
+#include "values/rt_string.h"
+
+#include <cstdint>
+
+struct IniEntry {
+    RtText key;
+    RtText value;
+};
+
+struct IniSection {
+    RtText name;
+    DynArray<IniEntry> entries;
+};
+
+struct IniStore {
+    // Empty: no sections, no name, not dirty. Constant, so that the global
+    // store is ready before any static set-up runs.
+    constexpr IniStore() : sections(), fileName{sharedEmptyBuffer, 0, 0}, dirty(0) {}
+    ~IniStore();
+    IniStore(const IniStore&) = delete;
+    IniStore& operator=(const IniStore&) = delete;
+
+    // Drops what the store holds and reads the file of that name (a real
+    // file, else the data archive's entry). The store keeps the name as
+    // given, also when the file did not open, so that saving creates it.
+    void load(const RtString& name);
+
+    // Writes every section back when the store is dirty and named. Sections
+    // with the empty name go first, so a load gives back the same entries.
+    // Dirty stays as it was.
+    void save();
+
+    // Releases the name, every section and entry, and the section array.
+    void release();
+
+    // The value of the first entry of that key in the first section of that
+    // name (both without regard to case), or null.
+    const RtString* findValue(const char* section, const char* key) const;
+
+    DynArray<IniSection> sections;
+    RtString fileName;  // the name given to load; saving writes to it
+    uint8_t dirty;      // 1 after any change since the last load
+};
+
+// The store of the INI commands.
+extern IniStore& iniStore;
+
+// Static set-up: the store empty.
+void setUpIniStore();
+
+// Saves iniStore when it is dirty, then loads the named file into it.
+void openIniFile(const RtString& name);
+
+// The value, or "NO_DATA", constructed in result.
+void getIniValue(RtString& result, const RtString& section, const RtString& key);
+
+// An empty key removes the first section of that name. Otherwise the entry of
+// that key is replaced, removed (empty value) or appended (also with an
+// empty value), in a section appended when there is none of that name. A CR
+// or LF in any of the three texts is refused and nothing changes.
+void putIniValue(const RtString& section, const RtString& key, const RtString& value);
+
+// Saves iniStore when dirty, then releases it: the exit-time handler.
+void closeIniAtExit();
+
+// Saves iniStore when dirty: the hook before the process hands itself to
+// another program (safe to run more than once).
+void saveIniBeforeExec();

@@ -1,0 +1,203 @@
+#include "network/net_host.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace sockets;
+
+namespace {
+
+bool connectionGone(int32_t error) {
+    return error == SOCK_ERR_CONNECTION_BROKEN || error == SOCK_ERR_PEER_CLOSED;
+}
+
+bool announcedOn(const NetSession& session, int32_t id, int32_t socket) {
+    for (const NetPlayer& player : session.remotePlayers) {
+        if (player.id == id && player.socket == socket) return true;
+    }
+    return false;
+}
+
+// Nobody's sender field is trusted: a connection speaks only for the players
+// it announced, and ids are handed out by this side, never taken from a peer.
+bool mayComeFromClient(const NetSession& session, const NetPacket& packet, int32_t socket) {
+    if (packet.type == NET_MSG_ANNOUNCE) return true;
+    if (packet.type == NET_MSG_TEXT || packet.type == NET_MSG_REMOVE || packet.type >= NET_REQ_FIRST) {
+        return announcedOn(session, packet.from, socket);
+    }
+    return false;
+}
+
+void dropConnection(NetSession& session, NetHostSide& host, int32_t socket) {
+    groupDeleteSocket(host.group, socket);
+    socketClose(socket);
+    session.remotePlayers.remove_if([socket](const NetPlayer& player) { return player.socket == socket; });
+    host.accepted.erase(std::remove(host.accepted.begin(), host.accepted.end(), socket), host.accepted.end());
+}
+
+const NetPlayer* findRemote(const NetSession& session, int32_t id) {
+    for (const NetPlayer& player : session.remotePlayers) {
+        if (player.id == id) return &player;
+    }
+    return nullptr;
+}
+
+// Sends with the session lock released, so the main thread is never held up
+// by a slow socket. The remote players are this thread's own, so references
+// into them stay valid meanwhile.
+void sendUnlocked(NetSession& session, int32_t socket, const NetPacket& packet) {
+    mutexUnlock(session.lock);
+    sendNetPacket(socket, packet);
+    mutexLock(session.lock);
+}
+
+void relayText(NetSession& session, const NetPacket& text) {
+    if (text.to == NET_TO_EVERYBODY) {
+        for (const NetPlayer& player : session.remotePlayers) {
+            if (player.hidden != 0 || player.host != 0 || player.id == text.from) continue;
+            NetPacket copy = text;
+            copy.to = player.id;
+            sendUnlocked(session, player.socket, copy);
+        }
+        return;
+    }
+    const NetPlayer* recipient = findRemote(session, text.to);
+    if (recipient != nullptr && recipient->hidden == 0) sendUnlocked(session, recipient->socket, text);
+}
+
+void addRemotePlayer(NetSession& session, const NetIncoming& in) {
+    // Ids are never reused; once they run out nobody else can join.
+    if (session.nextId == INT32_MAX) return;
+    NetPlayer player;
+    player.socket = in.socket;
+    player.id = session.nextId++;
+    player.hidden = recordHidden(in.packet) != 0 ? 1 : 0;
+    player.host = 0;
+    recordName(in.packet, player.name);
+    session.remotePlayers.push_back(std::move(player));
+    NetPacket assign;
+    initNetPacket(assign, NET_MSG_ASSIGN_ID, session.remotePlayers.back().id, NET_HOST_ID);
+    sendUnlocked(session, in.socket, assign);
+}
+
+int32_t visiblePlayerId(const NetSession& session, int32_t n) {
+    int32_t before = 0;
+    for (const NetPlayer& player : session.remotePlayers) {
+        if (player.hidden != 0) continue;
+        if (before >= n) return player.id;
+        ++before;
+    }
+    return 0;
+}
+
+void answerRequest(NetSession& session, const NetPacket& request) {
+    NetPacket reply;
+    initNetPacket(reply, request.type, request.from, NET_HOST_ID);
+    switch (request.type) {
+    case NET_REQ_COUNT: {
+        int32_t count = 0;
+        for (const NetPlayer& player : session.remotePlayers) count += player.hidden == 0 ? 1 : 0;
+        setPacketInt(reply, count);
+        break;
+    }
+    case NET_REQ_PLAYER_ID:
+        setPacketInt(reply, visiblePlayerId(session, packetInt(request)));
+        break;
+    case NET_REQ_PLAYER_NAME: {
+        const NetPlayer* player = findRemote(session, packetInt(request));
+        if (player == nullptr || player->name[0] == 0) return;
+        setPacketText(reply, player->name, NET_NAME_MAX, NET_NAME_MAX);
+        break;
+    }
+    case NET_REQ_HELLO:
+        setPacketInt(reply, 1);
+        break;
+    default:
+        return;
+    }
+    const NetPlayer* requester = findRemote(session, request.from);
+    if (requester != nullptr) sendUnlocked(session, requester->socket, reply);
+}
+
+void servePacket(NetSession& session, const NetIncoming& in) {
+    const NetPacket& packet = in.packet;
+    if (packet.type == NET_MSG_TEXT) {
+        relayText(session, packet);
+        return;
+    }
+    if (packet.to != NET_HOST_ID) return;
+    if (packet.type == NET_MSG_ANNOUNCE) {
+        addRemotePlayer(session, in);
+    } else if (packet.type == NET_MSG_REMOVE) {
+        int32_t id = packet.from;
+        int32_t socket = in.socket;
+        session.remotePlayers.remove_if(
+            [id, socket](const NetPlayer& player) { return player.id == id && player.socket == socket; });
+    } else if (packet.type >= NET_REQ_FIRST) {
+        answerRequest(session, packet);
+    }
+}
+
+}  // namespace
+
+void openHostSide(NetHostSide& host) {
+    host.group = groupCreate();
+    host.accepted.clear();
+}
+
+void closeHostSide(NetHostSide& host) {
+    for (int32_t socket : host.accepted) socketClose(socket);
+    host.accepted.clear();
+    if (host.group >= 0) groupDestroy(host.group);
+    host.group = -1;
+}
+
+bool acceptClientConnection(NetSession& session, NetHostSide& host) {
+    int32_t fresh = socketAccept(session.serverSocket);
+    if (fresh >= 0) {
+        if (host.accepted.size() >= size_t(NET_MAX_ACCEPTED)) {
+            socketClose(fresh);
+        } else {
+            host.accepted.push_back(fresh);
+            groupAddSocket(host.group, fresh);
+        }
+        return true;
+    }
+    int32_t error = socketLastError();
+    if (error != SOCK_ERR_SYSTEM && error != SOCK_ERR_INVALID_SOCKET) return true;
+    closeSessionSockets(session);
+    return false;
+}
+
+void readClientConnections(NetSession& session, NetHostSide& host, NetPacket& work) {
+    int32_t count = groupPoll(host.group, STATUS_READ, host.ready, NET_MAX_ACCEPTED, 0);
+    if (count < 0) {
+        socketLastError();
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t socket = host.ready[i];
+        std::memset(&work, 0, sizeof work);
+        int32_t got = socketRead(socket, &work, sizeof work);
+        if (!acceptReceivedPacket(work, got)) {
+            if (got < 0 && connectionGone(socketLastError())) dropConnection(session, host, socket);
+            continue;
+        }
+        if (!mayComeFromClient(session, work, socket)) continue;
+        SessionLock guard(session);
+        session.incoming.push_back(NetIncoming{work, socket, true});
+    }
+}
+
+void serveIncomingPackets(NetSession& session) {
+    for (auto it = session.incoming.begin(); it != session.incoming.end();) {
+        if (!it->fromAccepted) {
+            ++it;
+            continue;
+        }
+        // The main thread never touches the incoming queue, so the entry
+        // stays put while the lock is released for a send.
+        servePacket(session, *it);
+        it = session.incoming.erase(it);
+    }
+}
