@@ -12,8 +12,9 @@ function(wobbet_test name)
     WOBBET_BINARY_DIR="${CMAKE_BINARY_DIR}")
   # No test reaches a real audio device unless it asks for a driver itself.
   set(props PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy")
-  if(T_LABELS)
-    list(APPEND props LABELS "${T_LABELS}")
-  endif()
+  # Every case also carries its subsystem's name (the folder under tests/),
+  # so a run can pick whole subsystems with ctest -L.
+  get_filename_component(subsystem ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  list(APPEND props LABELS "${subsystem};${T_LABELS}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${props})
 endfunction()

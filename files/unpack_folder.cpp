@@ -22,6 +22,7 @@ FolderState& state() {
     return *s;
 }
 
+#if !defined(WOBBET_CONSOLE_BUILD)
 std::string withSlash(std::string path) {
     if (path.empty() || path.back() != '/') path += '/';
     return path;
@@ -71,6 +72,7 @@ bool privateFolder(FolderState& s) {
     s.madeHere = true;
     return true;
 }
+#endif
 
 }  // namespace
 

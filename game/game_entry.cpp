@@ -1,3 +1,4 @@
+#include "game/game_main.h"
 #include "runtime/errors.h"
 #include "runtime/lifecycle.h"
 #include "runtime/program_entry.h"
@@ -16,6 +17,6 @@ void gameEntry(const char* commandLine) {
     sourcePosition = 0;
     errorPosition = 0;
     runtimeErrorCode = 0;
-
+    runGameMain();
     endProgram();
 }

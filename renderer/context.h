@@ -12,6 +12,7 @@
 #include "renderer/texture.h"
 #include "renderer/vertex.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -107,7 +108,11 @@ struct OpBlock {
 };
 
 #if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(OpBlock) == 4100, "512 cells and a pointer");
+// 512 cells and a pointer: 4100 bytes where a 64-bit cell needs only 4-byte
+// alignment (the old ARM ABI); the EABI aligns it to 8, which pads the block
+// to 4104. Either way the pointer follows the last cell.
+static_assert(offsetof(OpBlock, next) == 4096, "the next pointer follows 512 cells");
+static_assert(sizeof(OpBlock) == (alignof(GLParam) == 4 ? 4100 : 4104), "512 cells and a pointer");
 #endif
 
 // Head of one display list (a 1024-byte block).

@@ -1,9 +1,34 @@
 #!/usr/bin/env bash
-# Builds the game and runs it.
+# Builds the game and runs it. With a display the console stand-in shows it
+# in a window and the keyboard is the pad (key map in the README). Without
+# one (or with WOBBET_HEADLESS=1) it plays a scripted demo headless, writes
+# every frame as a PNG file into a folder it names, and ends.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S "$top" -B "$top/build/game" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWOBBET_TESTS=OFF -DWOBBET_BENCH=OFF >/dev/null
-cmake --build "$top/build/game" -j "$jobs" --target wobbet1 >/dev/null
-exec "$top/build/game/game/wobbet1" "$@"
+build="${WOBBET_BUILD_DIR:-$top/build/game}"
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWOBBET_TESTS=OFF -DWOBBET_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$jobs" --target wobbet1 >/dev/null
+game="$build/game/wobbet1"
+
+if [ -n "${DISPLAY:-}" ] && [ "${WOBBET_HEADLESS:-0}" != 1 ]; then
+  # The program finds its folder through "_", as when a shell starts it.
+  export WOBBET_HOST_WINDOW=1 _="$game"
+  exec "$game" "$@"
+fi
+
+frames="${WOBBET_DEMO_FRAMES:-$build/demo-frames}"
+rm -rf "$frames"
+mkdir -p "$frames"
+echo "run: no display: playing the scripted demo (about a minute); frames go to $frames" >&2
+# The demo's sound goes nowhere unless a driver is asked for.
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+export WOBBET_HOST_INPUT_SCRIPT="$top/scripts/demo_input.txt" WOBBET_HOST_DUMP_DIR="$frames" _="$game"
+# The script ends the run itself; the time limit only guards against a demo
+# that went astray.
+status=0
+timeout 300 "$game" "$@" || status=$?
+count=$(find "$frames" -name 'frame-*.png' | wc -l)
+echo "run: demo ended with status $status; $count frames in $frames" >&2
+exit "$status"

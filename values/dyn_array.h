@@ -105,11 +105,10 @@ public:
     }
 
     void add(const T& element) {
-        if (capacity > count + 1 || !holds(&element)) {
-            reserve(count + 1);
+        if (capacity > count + 1) {
             Storage::assign(data[count], element);
         } else {
-            // Growing frees the block the element lives in.
+            // Growing frees the old block, and the element may live in it.
             typename Storage::Saved saved(element);
             reserve(count + 1);
             Storage::assign(data[count], saved.get());
@@ -147,12 +146,6 @@ public:
     int32_t growBy;
     int32_t firstCapacity;
 
-private:
-    bool holds(const T* p) const {
-        auto base = reinterpret_cast<uintptr_t>(data);
-        auto at = reinterpret_cast<uintptr_t>(p);
-        return data != nullptr && at >= base && at < base + sizeof(T) * uint64_t(capacity);
-    }
 };
 
 #if UINTPTR_MAX == 0xFFFFFFFFu

@@ -23,6 +23,7 @@ bool parseLine(std::istringstream& words, ScriptEntry& e) {
     if (!(words >> when >> at >> what)) return false;
     if (when == "frame") e.when = ScriptEntry::When::Frame;
     else if (when == "ms") e.when = ScriptEntry::When::Milliseconds;
+    else if (when == "idle") e.when = ScriptEntry::When::Idle;
     else return false;
     if (!number(at, UINT64_MAX, e.at)) return false;
     std::vector<uint64_t> args;
@@ -94,10 +95,20 @@ std::vector<ScriptEntry> parseInputScript(const std::string& text, const std::st
 }
 
 const ScriptState& InputScript::at(uint32_t framesShown, uint64_t milliseconds) {
+    if (framesShown != framesSeen) {
+        framesSeen = framesShown;
+        quietSince = milliseconds;
+    }
     while (next < entries.size()) {
         const ScriptEntry& e = entries[next];
-        bool due = e.when == ScriptEntry::When::Frame ? framesShown > e.at : milliseconds >= e.at;
+        bool due = false;
+        switch (e.when) {
+            case ScriptEntry::When::Frame: due = framesShown > e.at; break;
+            case ScriptEntry::When::Milliseconds: due = milliseconds >= e.at; break;
+            case ScriptEntry::When::Idle: due = milliseconds >= quietSince && milliseconds - quietSince >= e.at; break;
+        }
         if (!due) break;
+        quietSince = milliseconds;
         switch (e.what) {
             case ScriptEntry::What::Buttons: state.buttons = e.buttons; break;
             case ScriptEntry::What::Touch: state.touch = e.touch; break;

@@ -4,6 +4,9 @@
 //
 //   frame N WHAT      from the moment frame N has been presented
 //   ms T WHAT         from T milliseconds after the stand-in started
+//   idle T WHAT       once no frame has been presented for T milliseconds,
+//                     counted from the last frame or from the entry before,
+//                     whichever came later (a program waiting for a key)
 //
 //   WHAT: buttons WORD       the button word from now on (C number syntax)
 //         touch X Y          touching the screen at pixel (X, Y)
@@ -25,7 +28,7 @@ struct TouchSample {
 };
 
 struct ScriptEntry {
-    enum class When { Frame, Milliseconds } when = When::Frame;
+    enum class When { Frame, Milliseconds, Idle } when = When::Frame;
     uint64_t at = 0;
     enum class What { Buttons, Touch, Release, End } what = What::Buttons;
     uint32_t buttons = 0;
@@ -51,6 +54,10 @@ private:
     std::vector<ScriptEntry> entries;
     size_t next = 0;
     ScriptState state;
+    // The frame count last seen, and since when nothing happened: the later
+    // of the time that count was first seen and the last entry's effect.
+    uint32_t framesSeen = 0;
+    uint64_t quietSince = 0;
 };
 
 // A raw touchscreen sample that the calibration maps to the screen pixel

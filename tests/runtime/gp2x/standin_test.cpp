@@ -120,6 +120,26 @@ TEST(StandInInput, TimedEntriesWaitForTheirTime) {
     EXPECT_EQ(script.at(0, 100000000).buttons, 16u);
 }
 
+TEST(StandInInput, IdleEntriesWaitForAPauseInTheFrames) {
+    // A press once the frames stop for 300 ms, its release 100 ms later.
+    InputScript script(parseInputScript("idle 300 buttons 0x1000\nidle 100 buttons 0\n", "t"));
+    struct Read {
+        uint32_t frames;
+        uint64_t ms;
+        uint32_t buttons;
+    };
+    const Read reads[] = {
+        {1, 0, 0},          // frames come...
+        {2, 250, 0},        // ...each restarting the count
+        {3, 500, 0},
+        {3, 799, 0},        // 299 ms without a frame
+        {3, 800, 0x1000},   // 300: pressed
+        {3, 899, 0x1000},   // counted from the press now
+        {3, 900, 0},        // released
+    };
+    for (const Read& r : reads) EXPECT_EQ(script.at(r.frames, r.ms).buttons, r.buttons) << "at " << r.ms << " ms";
+}
+
 TEST(StandInInput, KeyMapFollowsTheKeyQueries) {
     struct KeyCase {
         std::vector<SDLKey> keys;
