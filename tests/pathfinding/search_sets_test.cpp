@@ -55,9 +55,9 @@ TEST(SearchSets, OpenListOrderSurvivesRenumbering) {
                 Node* node = sets.popFirst(popped);
                 ASSERT_EQ(node, &nodes[static_cast<size_t>(best->first)]) << "step " << step;
                 ASSERT_EQ(popped, at(best->first));
+                closed[static_cast<size_t>(best->first)] = true;
                 open.erase(best);
                 sets.close(popped, node);
-                closed[static_cast<size_t>(best->first)] = true;
             } else if (what == 3 && closed[static_cast<size_t>(cell)]) {
                 ASSERT_TRUE(sets.isClosed(at(cell)));
                 sets.unclose(at(cell));
