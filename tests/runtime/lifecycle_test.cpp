@@ -139,7 +139,7 @@ std::string reportedCode(const std::vector<std::string>& lines) {
 
 TEST(Lifecycle, HoldingBothVolumeButtonsEndsTheProgramInAFrame) {
     Installed in;
-    writeTextFile(in.folder.file("combination"), "ms 200 buttons 0x30000\n");
+    writeTextFile(in.folder.file("combination"), "frame 5 buttons 0x30000\n");
     std::map<std::string, std::string> env = {{"WOBBET_HOST_INPUT_SCRIPT", in.folder.file("combination")}};
     struct {
         const char* mode;
