@@ -53,3 +53,8 @@ find_program(WOBBET_QEMU_ARM qemu-arm)
 if(WOBBET_QEMU_ARM)
   set(CMAKE_CROSSCOMPILING_EMULATOR "${WOBBET_QEMU_ARM}")
 endif()
+
+# GCC notes on every by-value aggregate that the ABI changed in GCC 7.1; all
+# of this program is built by one compiler, so the notes say nothing here.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")
+set(CMAKE_C_FLAGS_INIT "-Wno-psabi")

@@ -63,6 +63,11 @@ public:
     // not the key in either.
     int overlaps(int32_t x, int32_t y, const Surface& other, int32_t ox, int32_t oy) const;
 
+    // Makes a new 256 x 256 renderer texture of the picture (an old one is
+    // deleted first) and binds it. Its name, kept as the texture id; 0 for
+    // an empty surface, without a renderer context or without memory.
+    uint32_t makeTexture();
+
     // A 24-bit BMP file; 1 when written.
     int saveBmp(const char* fileName) const;
 

@@ -16,19 +16,31 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 toolchain="$top/cmake/armel-toolchain.cmake"
 
+# build <dir> <targets (empty: all)> <configure options...>
 build() {
-  local dir=$1; shift
+  local dir=$1 targets=$2; shift 2
   cmake -S "$top" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DWOBBET_BENCH=OFF "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs" >/dev/null
+  if [ -n "$targets" ]; then
+    # shellcheck disable=SC2086
+    cmake --build "$dir" -j "$jobs" --target $targets >/dev/null
+  else
+    cmake --build "$dir" -j "$jobs" >/dev/null
+  fi
 }
 
-echo "== ARM tests under emulation =="
-build "$top/build/arm" -DWOBBET_PLATFORM=host
-filter=(-L '^(values|files|graphics2d|renderer|pathfinding)$')
-[ -n "${WOBBET_ARM_TESTS:-}" ] && filter=(-R "$WOBBET_ARM_TESTS")
+echo "== ARM tests under emulation == (${SECONDS}s)"
+subsystems="values files graphics2d renderer pathfinding"
+if [ -n "${WOBBET_ARM_TESTS:-}" ]; then
+  targets=""
+  filter=(-R "$WOBBET_ARM_TESTS")
+else
+  targets=$(printf 'tests_%s ' $subsystems)
+  filter=(-L "^($(echo $subsystems | tr ' ' '|'))\$")
+fi
+build "$top/build/arm" "$targets" -DWOBBET_PLATFORM=host
 (cd "$top/build/arm" && ctest --output-on-failure -j "$jobs" --timeout 600 "${filter[@]}")
 
-echo "== ARM console program under emulation =="
-build "$top/build/arm-console" -DWOBBET_PLATFORM=console -DWOBBET_TESTS=OFF
+echo "== ARM console program under emulation == (${SECONDS}s)"
+build "$top/build/arm-console" wobbet1 -DWOBBET_PLATFORM=console -DWOBBET_TESTS=OFF
 (cd "$top/build/arm-console" && ctest --output-on-failure --timeout 600)

@@ -15,14 +15,15 @@ run_suite() {
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600)
 }
 
-echo "== tests =="
+echo "== tests == (${SECONDS}s)"
 run_suite "$top/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-echo "== tests under sanitizers =="
+echo "== tests under sanitizers == (${SECONDS}s)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite "$top/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DWOBBET_SANITIZE=ON -DWOBBET_BENCH=OFF
-echo "== network tests under thread sanitizer =="
+echo "== network tests under thread sanitizer == (${SECONDS}s)"
 cmake -S "$top" -B "$top/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DWOBBET_TSAN=ON -DWOBBET_BENCH=OFF >/dev/null
 cmake --build "$top/build/tsan" -j "$jobs" --target network_tests >/dev/null
 (cd "$top/build/tsan" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --output-on-failure -j "$jobs" -L network --timeout 600)
 "$top/scripts/test-arm.sh"
+echo "== every test passed (${SECONDS}s)"

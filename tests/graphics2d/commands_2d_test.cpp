@@ -224,13 +224,17 @@ TEST_F(CommandsTest, BlendInFadesFromTheScreenToThePicture) {
     writePicture("new.bmp", 320, 240, [](int32_t, int32_t) { return RED; });
     fillBack(BLUE);
     const uint32_t first = hostPresentedCount();
+    const double started = g->clockMs();
     blendInPicture(RtText(folder.file("new.bmp").c_str()).get());
+    const double took = g->clockMs() - started;
     const uint32_t end = hostPresentedCount();
     unsetenv(ENV_HOST_DUMP_DIR);
     reloadHostSettings();
 
-    // About 1.5 s at 30 frames a second, and the final frame.
-    ASSERT_GE(end - first, 30u);
+    // About 1.5 s of frames at most 30 a second, and the final frame. A slow
+    // machine (an emulated one) presents fewer frames in the same time.
+    EXPECT_GE(took, 1400.0);
+    ASSERT_GE(end - first, 3u);
     ASSERT_LE(end - first, 60u);
     int previousRed = -1, previousBlue = 64;
     for (uint32_t f = first; f < end; ++f) {

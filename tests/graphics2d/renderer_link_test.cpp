@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace {
 
 using RendererLinkTest = ContextTest;
@@ -47,22 +51,31 @@ TEST_F(RendererLinkTest, AlphaModeAndTheFrameStepSetTheDrawingColour) {
     EXPECT_EQ(gp2xScreen.blendValue, 0);
 }
 
+// Each way of replacing or dropping a sprite, which must give its texture
+// names back.
+std::vector<std::function<void(int32_t)>> spriteReplacements(OpenGLVantrel* g, const std::string& path) {
+    return {
+        [=](int32_t n) { g->loadSprite(n, path.c_str(), DEFAULT_COLOUR_KEY); },
+        [=](int32_t n) { g->freeSprite(n); },
+        [=](int32_t n) { g->grabSprite(n, 0, 0, 8, 8); },
+        [=](int32_t) { g->clearAllSprites(); },
+        [=](int32_t n) { g->createRenderTarget(0, n, 8, 8); },
+    };
+}
+
+int textureObjectCount(GLContext* c) {
+    int n = 0;
+    for (int i = 0; i < TEXTURE_HASH_SIZE; ++i)
+        for (TextureObject* t = c->texture_hash[i]; t; t = t->next) ++n;
+    return n;
+}
+
 TEST_F(RendererLinkTest, SpriteTexturesAreReleasedWithTheirSprite) {
-    writePicture("t.bmp", 4, 4, [](int32_t, int32_t) { return static_cast<uint16_t>(0x07E0); });
-    const std::string path = folder.file("t.bmp");
+    const std::string path =
+        writePicture("t.bmp", 4, 4, [](int32_t, int32_t) { return static_cast<uint16_t>(0x07E0); });
     GLContext* c = getCurrentContext();
     ASSERT_NE(c, nullptr);
-    // Each way of replacing or dropping a sprite gives its names back.
-    const std::function<void(int32_t)> replacements[] = {
-        [&](int32_t n) { g->loadSprite(n, path.c_str(), DEFAULT_COLOUR_KEY); },
-        [&](int32_t n) { g->freeSprite(n); },
-        [&](int32_t n) { g->grabSprite(n, 0, 0, 8, 8); },
-        [&](int32_t) { g->clearAllSprites(); },
-        [&](int32_t n) {
-            g->createRenderTarget(0, n, 8, 8);
-        },
-    };
-    for (const auto& replace : replacements) {
+    for (const auto& replace : spriteReplacements(g, path)) {
         const unsigned int names[2] = {madeTexture(), madeTexture()};
         ASSERT_NE(findTextureObject(c, static_cast<int32_t>(names[0])), nullptr);
         g->textureIds[20] = SpriteTextureIds{names[0], names[1]};
@@ -79,6 +92,31 @@ TEST_F(RendererLinkTest, SpriteTexturesAreReleasedWithTheirSprite) {
     g->textureIds[21].first = name;
     g->endRenderTarget();
     EXPECT_EQ(findTextureObject(c, static_cast<int32_t>(name)), nullptr);
+}
+
+TEST_F(RendererLinkTest, TexturesMadeFromSpritePicturesGoWithTheirSprite) {
+    const std::string path =
+        writePicture("t.bmp", 4, 4, [](int32_t, int32_t) { return static_cast<uint16_t>(0x07E0); });
+    GLContext* c = getCurrentContext();
+    ASSERT_NE(c, nullptr);
+    const int before = textureObjectCount(c);
+    for (const auto& replace : spriteReplacements(g, path)) {
+        ASSERT_EQ(g->loadSprite(20, path.c_str(), DEFAULT_COLOUR_KEY), 1);
+        // As textured drawing keeps it: the surface's texture is the
+        // sprite's first name.
+        const uint32_t name = g->sprites[20].makeTexture();
+        ASSERT_NE(name, 0u);
+        g->textureIds[20].first = name;
+        TextureObject* t = findTextureObject(c, static_cast<int32_t>(name));
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(t->levels[0].pixels[0], 0x07E0);
+        EXPECT_EQ(textureObjectCount(c), before + 1);
+        replace(20);
+        EXPECT_EQ(findTextureObject(c, static_cast<int32_t>(name)), nullptr);
+        EXPECT_EQ(textureObjectCount(c), before);
+        EXPECT_EQ(g->textureIds[20].first, 0u);
+        EXPECT_EQ(g->sprites[20].textureId, 0u);
+    }
 }
 
 TEST_F(RendererLinkTest, BeforeInitNoTextureNameIsDeleted) {
