@@ -1,9 +1,9 @@
 #include "runtime/gp2x/input_commands.h"
 
+#include "graphics2d/graphics_context.h"
 #include "runtime/gp2x/gp2x_input.h"
 #include "runtime/gp2x/key_table.h"
 #include "runtime/lifecycle.h"
-#include "runtime/settings.h"
 #include "values/saturate.h"
 
 #include <cmath>
@@ -33,11 +33,17 @@ double axis(int32_t value) {
     return v < -1 ? -1 : v > 1 ? 1 : v;
 }
 
-// The screen the touch position is kept inside: the size the program asked
-// for, which start-up hands to the graphics context.
+// The screen the touch position is kept inside: the graphics context's;
+// before there is one, the console's own screen.
 void screenSize(int32_t& w, int32_t& h) {
-    w = screenWidthSetting;
-    h = screenHeightSetting;
+    w = graphicsContext != nullptr ? graphicsContext->width : TOUCH_SCREEN_WIDTH;
+    h = graphicsContext != nullptr ? graphicsContext->height : TOUCH_SCREEN_HEIGHT;
+}
+
+// The waits end the program when the graphics context stops running (it
+// never does on this console).
+void endUnlessRunning() {
+    if (graphicsContext != nullptr && graphicsContext->isRunning() == 0) endProgram();
 }
 
 // A touch sample with the stored position kept inside the screen.
@@ -189,6 +195,7 @@ void setExitComboEnabled(double flag) { exitComboEnabled = flag != 0 ? 1 : 0; }
 void pollInputChange() {
     if (inputDevice == nullptr) return;
     for (int pass = 0; pass < POLL_PASSES; ++pass) {
+        endUnlessRunning();
         inputDevice->pollButtons();
         inputDevice->updateFlag = 1;
         if (exitComboEnabled != 0 && pad().exitCombinationHeld()) endProgram();
@@ -201,7 +208,10 @@ void pollInputChange() {
 
 void waitForKey() {
     if (inputDevice == nullptr) return;
-    while (!inputDevice->isKeyHit()) pollInputChange();
+    while (!inputDevice->isKeyHit()) {
+        endUnlessRunning();
+        pollInputChange();
+    }
     while (anyKeyPressed(keyDownNow)) {
     }
 }

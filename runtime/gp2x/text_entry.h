@@ -1,6 +1,6 @@
 // Text entry with the pad: a line editor that takes the typed characters of
-// the input device (Start ends the line) and presents a frame after each,
-// and the file-name and number prompts built on it.
+// the input device (Start ends the line), drawn over the screen and presented
+// after each, and the file-name and number prompts built on it.
 #pragma once
 
 #include "values/rt_string.h"
@@ -24,9 +24,12 @@ private:
     int32_t idle = 0;
 };
 
-// Edits text with the characters next() gives, presenting a frame before
-// the first and after each that does not end the line.
-void editLine(RtString& text, const std::function<uint8_t()>& next);
+// Edits text with the characters next() gives. The screen as it was is kept
+// in background 3 and the text is printed over it at (x, y) with the current
+// font: once before the first character, then after each that does not end
+// the line, with the cursor while it is shown, and a frame presented each
+// time. Background 3 is freed at the end; the last frame stays shown.
+void editLine(RtString& text, double x, double y, const std::function<uint8_t()>& next);
 
 // The language's line input: text is edited in place at (x, y).
 void inputLine(RtString& text, double x, double y);

@@ -1,7 +1,8 @@
 #include "tests/runtime/input_fixture.h"
 
+#include "graphics2d/graphics_context.h"
 #include "runtime/gp2x/host/host_settings.h"
-#include "runtime/settings.h"
+#include "runtime/lifecycle.h"
 
 #include <filesystem>
 
@@ -11,9 +12,6 @@ std::string InputTest::openDevice(std::initializer_list<std::pair<const char*, c
     // Every device starts from the console's state after power-on.
     touchCalibration = DEFAULT_TOUCH_CALIBRATION;
     reportKeyCharOnce(0);
-    // The game's screen, which the touch position is kept inside.
-    screenWidthSetting = 320;
-    screenHeightSetting = 240;
     inputDevice = new Gp2xInput();
     return stdoutOf([] { inputDevice->open(0, 0, 0); });
 }
@@ -21,6 +19,19 @@ std::string InputTest::openDevice(std::initializer_list<std::pair<const char*, c
 void InputTest::closeDevice() {
     delete inputDevice;
     inputDevice = nullptr;
+}
+
+void InputTest::openScreen(int32_t fps) {
+    closeScreen();
+    graphicsContext = new OpenGLVantrel();
+    stdoutOf([fps] { graphicsContext->init(0, 320, 240, 0, fps, 2, 0); });
+    graphicsContext->loadBuiltinFont(0);
+    currentFont = 0;
+}
+
+void InputTest::closeScreen() {
+    delete graphicsContext;
+    graphicsContext = nullptr;
 }
 
 void InputTest::holdButtons(uint32_t word) {

@@ -123,7 +123,7 @@ TEST_F(InputTest, BackspaceRemovesTheLastCharacterAndStopsAtAnEmptyText) {
         reportKeyCharOnce(0);
         RtText text(c.start);
         HeldKeys keys{c.frames};
-        editLine(text.get(), std::ref(keys));
+        editLine(text.get(), 0, 0, std::ref(keys));
         EXPECT_STREQ(text.cStr(), c.result) << c.start;
         EXPECT_EQ(keys.next, c.frames.size()) << "the line ended at its line end";
     }

@@ -1,11 +1,11 @@
 // The touchscreen: calibration numbers from "/etc/pointercal", raw samples
 // turned into screen pixels, the motion of a read, the mouse commands, and
 // the stand-in's screen touches made raw through the calibration in use.
+#include "graphics2d/graphics_context.h"
 #include "runtime/gp2x/host/host_input_script.h"
 #include "runtime/gp2x/host/host_settings.h"
 #include "runtime/gp2x/input_commands.h"
 #include "runtime/gp2x/touch_calibration.h"
-#include "runtime/settings.h"
 #include "tests/runtime/input_fixture.h"
 
 #include <array>
@@ -171,9 +171,9 @@ TEST_F(TouchDevice, AReadReportsItsMotionAndMovesThePosition) {
 
 TEST_F(TouchDevice, MouseStateKeepsThePositionInsideTheScreen) {
     openDevice({{ENV_HOST_ROOT, rootWithCalibration("65536 0 0 0 65536 0 65536").c_str()}});
-    const int32_t width = screenWidthSetting, height = screenHeightSetting;
-    screenWidthSetting = 200;
-    screenHeightSetting = 100;
+    // The graphics context's screen size holds, not the console's.
+    openScreen(30);
+    graphicsContext->setScreenSize(200, 100);
     struct {
         uint16_t pressure, x, y;
         double mx, my, b1;
@@ -194,8 +194,14 @@ TEST_F(TouchDevice, MouseStateKeepsThePositionInsideTheScreen) {
         EXPECT_EQ(inputDevice->touchY, c.my) << "written back";
     }
     for (double other : {-1.0, 6.0, 100.0}) EXPECT_EQ(mouseAxis(other), 0.0);
-    screenWidthSetting = width;
-    screenHeightSetting = height;
+
+    // Without a graphics context the console's own screen holds.
+    closeScreen();
+    touchRaw(1, 400, 300);
+    double x = -1, y = -1, b1 = -1, b2 = -1;
+    readMouseState(x, y, b1, b2);
+    EXPECT_EQ(x, 319.0);
+    EXPECT_EQ(y, 239.0);
 }
 
 TEST_F(TouchDevice, ScreenTouchesOfTheStandInFollowTheCalibrationInUse) {
