@@ -234,9 +234,15 @@ inline void SearchSets::popTop() {
             }
             break;
         }
-        const size_t a = h[first + 1].key < h[first].key ? first + 1 : first;
-        const size_t b = h[first + 3].key < h[first + 2].key ? first + 3 : first + 2;
-        const size_t best = h[b].key < h[a].key ? b : a;
+        // Which child is smallest is a coin toss, so it is picked by
+        // arithmetic on the comparisons rather than by jumps.
+        const uint64_t k0 = h[first].key, k1 = h[first + 1].key;
+        const uint64_t k2 = h[first + 2].key, k3 = h[first + 3].key;
+        const size_t a = first + static_cast<size_t>(k1 < k0);
+        const uint64_t ka = k1 < k0 ? k1 : k0;
+        const size_t b = first + 2 + static_cast<size_t>(k3 < k2);
+        const uint64_t kb = k3 < k2 ? k3 : k2;
+        const size_t best = kb < ka ? b : a;
         h[index] = h[best];
         index = best;
     }
