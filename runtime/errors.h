@@ -1,5 +1,6 @@
 // Runtime error state: the codes a fatal command stores before it ends the
-// program, and the source position that goes with them.
+// program, the source position that goes with them, and the hook through
+// which a fatal error reaches END.
 #pragma once
 
 constexpr double ERR_NONE = 0;
@@ -21,5 +22,13 @@ void setSourcePosition(double module, double position);
 // The language's END command.
 [[noreturn]] void endCommand();
 
-// raiseRuntimeError followed by endProgram: the one way a fatal command ends.
+// raiseRuntimeError followed by the fatal-error handler: the one way a fatal
+// command ends.
 [[noreturn]] void failWithRuntimeError(double code);
+
+// What ends the program once a fatal command has stored its error: the END
+// sequence, which the lifecycle installs at start-up. The handler returns
+// only when END runs as the exit-time handler. A program without one (a
+// library tested on its own) aborts with the code on standard error.
+using FatalErrorHandler = void (*)();
+void setFatalErrorHandler(FatalErrorHandler handler);
