@@ -109,6 +109,25 @@ TEST_F(Clipping, ATriangleCutOnceBecomesTwoWithTheDiagonalHidden) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(c->vertices[k].edge_flag, 1) << k;
 }
 
+TEST_F(Clipping, InLineModeTheCutShowsButTheDiagonalDoesNot) {
+    clearToBlack();
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glColor3f(1, 1, 1);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(0, 0);
+    glVertex2f(2, 0);
+    glVertex2f(0, 1);
+    glEnd();
+    // Screen (159, 119) is clip (0, 0); x = 1 is column 319 and y = 0.5 row 59.
+    EXPECT_NE(pixel(239, 119), 0);  // along y = 0
+    EXPECT_NE(pixel(159, 60), 0);   // along x = 0
+    for (int y = 60; y < 119; ++y) EXPECT_NE(pixel(319, y), 0) << y;  // the cut along x = w
+    EXPECT_NE(pixel(239, 29), 0);   // what is left of the edge from (2, 0) to (0, 1)
+    // The diagonal from (0, 0) to (1, 0.5) between the two pieces is hidden.
+    EXPECT_EQ(pixel(239, 89), 0);
+    EXPECT_EQ(pixel(279, 104), 0);
+}
+
 TEST_F(Clipping, FlatShadingGivesMadeVerticesTheInsideColour) {
     glShadeModel(GL_FLAT);
     recordCutTriangle(c);

@@ -94,6 +94,37 @@ TEST_F(Pipeline, PointsAtTheCentreAndTheCornersLightTheirPixels) {
     EXPECT_EQ(frame[119 * WIDTH + 159], 0xFFFF);
 }
 
+TEST_F(Pipeline, TextureCoordinatesBecomeTexelWordsThatWrap) {
+    glEnable(GL_TEXTURE_2D);
+    struct Case {
+        float s, t;
+        int column, row;
+    } cases[] = {
+        {0, 0, 0, 0},
+        {1, 1, 255, 255},
+        {1 + 1.0f / 256, 1 + 1.0f / 256, 0, 0},  // wraps every 256 texels
+        {0.5f, 0.25f, 128, 64},
+        {-1.0f / 256, 2, 255, 254},
+        {1e6f, -1e6f, -1, -1},  // far beyond: wraps in 32 bits, any texel
+    };
+    for (const Case& k : cases) {
+        glTexCoord2f(k.s, k.t);
+        glBegin(GL_POLYGON);
+        glVertex2f(0, 0);
+        glEnd();
+        const ScreenPoint& p = c->vertices[0].screen;
+        if (k.column < 0) continue;
+        EXPECT_EQ((p.s >> 14) & 255, k.column) << k.s;
+        EXPECT_EQ((p.t >> 22) & 255, k.row) << k.t;
+    }
+    glTexCoord2f(1, 0);
+    glBegin(GL_POLYGON);
+    glVertex2f(0, 0);
+    glEnd();
+    EXPECT_EQ(c->vertices[0].screen.s, (255 << 14) + 0x2000);
+    EXPECT_EQ(c->vertices[0].screen.t, 0x200000);
+}
+
 TEST_F(Pipeline, ClipCodesAgainstTheWidenedPlanes) {
     struct Case {
         double x, y, z, w;
@@ -255,6 +286,26 @@ TEST_F(Pipeline, AQuadInPointModePlotsEachCornerOnce) {
     for (const ScreenPoint& p : corners) expected.push_back({p.x, p.y});
     std::sort(expected.begin(), expected.end(), [](auto a, auto b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
     EXPECT_EQ(changedPixels(), expected);
+}
+
+TEST_F(Pipeline, AQuadInLineModeShowsItsSidesButNotTheDiagonal) {
+    clearToBlack();
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glBegin(GL_QUADS);
+    glVertex2f(-0.5f, -0.5f);
+    glVertex2f(0.5f, -0.5f);
+    glVertex2f(0.5f, 0.5f);
+    glVertex2f(-0.5f, 0.5f);
+    glEnd();
+    ScreenPoint low = mapped(-0.5f, -0.5f, 0), high = mapped(0.5f, 0.5f, 0);
+    int middleX = (low.x + high.x) / 2, middleY = (low.y + high.y) / 2;
+    auto lit = [&](int x, int y) { return frame[y * WIDTH + x] != 0; };
+    EXPECT_TRUE(lit(middleX, low.y));
+    EXPECT_TRUE(lit(middleX, high.y));
+    EXPECT_TRUE(lit(low.x, middleY));
+    EXPECT_TRUE(lit(high.x, middleY));
+    EXPECT_FALSE(lit(middleX, middleY));
+    EXPECT_EQ(static_cast<int>(changedPixels().size()), 2 * (high.x - low.x) + 2 * (low.y - high.y));
 }
 
 TEST_F(Pipeline, TheObjectWDividesTheVertex) {
