@@ -40,6 +40,18 @@ protected:
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
+
+    // A white quad from (-0.5, -0.5) to (0.5, 0.5) on black, in the polygon mode.
+    void drawSquare(int polygonMode) {
+        clearToBlack();
+        glPolygonMode(GL_FRONT_AND_BACK, polygonMode);
+        glBegin(GL_QUADS);
+        glVertex2f(-0.5f, -0.5f);
+        glVertex2f(0.5f, -0.5f);
+        glVertex2f(0.5f, 0.5f);
+        glVertex2f(-0.5f, 0.5f);
+        glEnd();
+    }
 };
 
 TEST_F(Pipeline, ViewportScaleAndOffset) {
@@ -272,31 +284,19 @@ TEST_F(Pipeline, ADegenerateTriangleDrawsNothingInAnyPolygonMode) {
 }
 
 TEST_F(Pipeline, AQuadInPointModePlotsEachCornerOnce) {
-    clearToBlack();
-    glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
-    glBegin(GL_QUADS);
-    glVertex2f(-0.5f, -0.5f);
-    glVertex2f(0.5f, -0.5f);
-    glVertex2f(0.5f, 0.5f);
-    glVertex2f(-0.5f, 0.5f);
-    glEnd();
+    drawSquare(GL_POINT);
     ScreenPoint corners[4] = {mapped(-0.5f, -0.5f, 0), mapped(0.5f, -0.5f, 0), mapped(0.5f, 0.5f, 0),
                               mapped(-0.5f, 0.5f, 0)};
     std::vector<std::pair<int, int>> expected;
     for (const ScreenPoint& p : corners) expected.push_back({p.x, p.y});
-    std::sort(expected.begin(), expected.end(), [](auto a, auto b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
+    // changedPixels lists row by row.
+    std::sort(expected.begin(), expected.end(),
+              [](auto a, auto b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
     EXPECT_EQ(changedPixels(), expected);
 }
 
 TEST_F(Pipeline, AQuadInLineModeShowsItsSidesButNotTheDiagonal) {
-    clearToBlack();
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    glBegin(GL_QUADS);
-    glVertex2f(-0.5f, -0.5f);
-    glVertex2f(0.5f, -0.5f);
-    glVertex2f(0.5f, 0.5f);
-    glVertex2f(-0.5f, 0.5f);
-    glEnd();
+    drawSquare(GL_LINE);
     ScreenPoint low = mapped(-0.5f, -0.5f, 0), high = mapped(0.5f, 0.5f, 0);
     int middleX = (low.x + high.x) / 2, middleY = (low.y + high.y) / 2;
     auto lit = [&](int x, int y) { return frame[y * WIDTH + x] != 0; };
