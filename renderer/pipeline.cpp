@@ -93,17 +93,10 @@ void transformVertex(GLContext* c, PipelineVertex* v) {
     if (c->normalize_on) vectorNormalize(&v->normal);
 }
 
-// Clip-space x / w limited to the widened planes: a vertex inside them maps
-// to the same point, and one whose tiny w makes the reciprocal overflow
-// still lands next to the viewport instead of anywhere in 32 bits.
-sll normalised(sll coordinate, sll inverseW) {
-    sll n = fixedMul(coordinate, inverseW);
-    if (n > CLIP_WIDENING) return CLIP_WIDENING;
-    if (n < -CLIP_WIDENING) return -CLIP_WIDENING;
-    return n;
+// The integer word of offset + scale x (coordinate / w).
+int32_t mapAxis(sll offset, sll scale, sll coordinate, sll inverseW) {
+    return fixedHighWord(fixedAdd(offset, fixedMul(scale, fixedMul(coordinate, inverseW))));
 }
-
-int32_t mapAxis(sll offset, sll scale, sll n) { return fixedHighWord(fixedAdd(offset, fixedMul(scale, n))); }
 
 int32_t textureWord(sll coordinate, int32_t scale, uint32_t bias) {
     return static_cast<int32_t>(static_cast<uint32_t>(fixedHighWord(fixedMul(coordinate, fixedFromInt(scale)))) + bias);
@@ -224,9 +217,9 @@ void transformToViewport(GLContext* c, PipelineVertex* v) {
     const Viewport& vp = c->viewport;
     sll inverseW = fixedReciprocal(v->clip.w);
     ScreenPoint& s = v->screen;
-    s.x = mapAxis(vp.offset.x, vp.scale.x, normalised(v->clip.x, inverseW));
-    s.y = mapAxis(vp.offset.y, vp.scale.y, normalised(v->clip.y, inverseW));
-    s.z = mapAxis(vp.offset.z, vp.scale.z, normalised(v->clip.z, inverseW));
+    s.x = mapAxis(vp.offset.x, vp.scale.x, v->clip.x, inverseW);
+    s.y = mapAxis(vp.offset.y, vp.scale.y, v->clip.y, inverseW);
+    s.z = mapAxis(vp.offset.z, vp.scale.z, v->clip.z, inverseW);
     if (c->lighting_on) {
         screenColourFromVertex(v);
     } else {

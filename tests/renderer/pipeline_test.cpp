@@ -137,6 +137,28 @@ TEST_F(Pipeline, TextureCoordinatesBecomeTexelWordsThatWrap) {
     EXPECT_EQ(c->vertices[0].screen.t, 0x200000);
 }
 
+TEST_F(Pipeline, InsideVerticesMapNextToTheViewportWhateverTheirW) {
+    // A w of one or a few units has no representable reciprocal; the point
+    // still lands in columns -1..320, rows -1..240, at a depth of 0..2^31 - 1.
+    const float unit = 1.0f / 4294967296.0f;
+    const float cases[][4] = {
+        {unit, unit, -unit, unit}, {-unit, -unit, unit, unit}, {2 * unit, -3 * unit, 3 * unit, 3 * unit},
+        {0, 0, 0, 0}, {1e9f, -1e9f, 1e9f, 1e9f}, {-1.000009f, 1.000009f, -1.000009f, 1},
+    };
+    for (const auto& k : cases) {
+        glBegin(GL_POLYGON);
+        glVertex4f(k[0], k[1], k[2], k[3]);
+        glEnd();
+        const PipelineVertex& v = c->vertices[0];
+        ASSERT_EQ(v.clip_code, 0) << k[0] << " " << k[3];
+        EXPECT_GE(v.screen.x, -1) << k[0] << " " << k[3];
+        EXPECT_LE(v.screen.x, WIDTH) << k[0] << " " << k[3];
+        EXPECT_GE(v.screen.y, -1) << k[0] << " " << k[3];
+        EXPECT_LE(v.screen.y, HEIGHT) << k[0] << " " << k[3];
+        EXPECT_GE(v.screen.z, 0) << k[0] << " " << k[3];
+    }
+}
+
 TEST_F(Pipeline, ClipCodesAgainstTheWidenedPlanes) {
     struct Case {
         double x, y, z, w;
