@@ -1,10 +1,8 @@
 #include "renderer/pipeline.h"
 
 #include "renderer/clip.h"
-#include "renderer/colour_channel.h"
 #include "renderer/gl_assert.h"
 #include "renderer/gl_constants.h"
-#include "renderer/op_handlers.h"
 #include "renderer/rasterise.h"
 #include "renderer/upper_block.h"
 
@@ -98,8 +96,9 @@ int32_t mapAxis(sll offset, sll scale, sll coordinate, sll inverseW) {
     return fixedHighWord(fixedAdd(offset, fixedMul(scale, fixedMul(coordinate, inverseW))));
 }
 
-int32_t textureWord(sll coordinate, int32_t scale, uint32_t bias) {
-    return static_cast<int32_t>(static_cast<uint32_t>(fixedHighWord(fixedMul(coordinate, fixedFromInt(scale)))) + bias);
+// The integer word of value x scale, plus bias, wrapping in 32 bits.
+int32_t scaledWord(sll value, int32_t scale, uint32_t bias) {
+    return static_cast<int32_t>(static_cast<uint32_t>(fixedHighWord(fixedMul(value, fixedFromInt(scale)))) + bias);
 }
 
 PipelineVertex* entry(GLContext* c, int i) { return &c->vertices[i]; }
@@ -204,13 +203,9 @@ void updateViewport(GLContext* c) {
 }
 
 void screenColourFromVertex(PipelineVertex* v) {
-    auto channel = [](sll colour, int32_t scale, int32_t bias) {
-        return static_cast<int32_t>(static_cast<uint32_t>(fixedHighWord(fixedMul(colour, fixedFromInt(scale)))) +
-                                    static_cast<uint32_t>(bias));
-    };
-    v->screen.r = channel(v->color.x, 63488, 1024);
-    v->screen.g = channel(v->color.y, 64512, 512);
-    v->screen.b = channel(v->color.z, 63488, 1024);
+    v->screen.r = scaledWord(v->color.x, 63488, 1024);
+    v->screen.g = scaledWord(v->color.y, 64512, 512);
+    v->screen.b = scaledWord(v->color.z, 63488, 1024);
 }
 
 void transformToViewport(GLContext* c, PipelineVertex* v) {
@@ -228,8 +223,8 @@ void transformToViewport(GLContext* c, PipelineVertex* v) {
         s.b = static_cast<int32_t>(c->current_color_ints[2]);
     }
     if (c->texture_2d_on) {
-        s.s = textureWord(v->texcoord.x, 255 << 14, 0x2000);
-        s.t = textureWord(v->texcoord.y, 255 << 22, 0x200000);
+        s.s = scaledWord(v->texcoord.x, 255 << 14, 0x2000);
+        s.t = scaledWord(v->texcoord.y, 255 << 22, 0x200000);
     }
 }
 
