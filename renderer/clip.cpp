@@ -10,19 +10,20 @@ namespace {
 sll& axisOf(FixedVector4* v, int axis) { return axis == 0 ? v->x : axis == 1 ? v->y : v->z; }
 sll axisOf(const FixedVector4* v, int axis) { return axis == 0 ? v->x : axis == 1 ? v->y : v->z; }
 
-sll signed_(bool minPlane, sll v) { return minPlane ? fixedNeg(v) : v; }
+// s x v, with s = -1 for a min plane and +1 for a max plane.
+sll sideTimes(bool minPlane, sll v) { return minPlane ? fixedNeg(v) : v; }
 
 // The plane axis = s w, s = -1 for a min plane and +1 for a max plane.
 sll clipEdge(FixedVector4* out, const FixedVector4* a, const FixedVector4* b, int axis, bool minPlane) {
     FixedVector4 d = vector4Make(fixedSub(b->x, a->x), fixedSub(b->y, a->y), fixedSub(b->z, a->z),
                                  fixedSub(b->w, a->w));
-    sll den = fixedAdd(signed_(!minPlane, axisOf(&d, axis)), d.w);
-    sll t = den == 0 ? 0 : fixedDiv(fixedSub(signed_(minPlane, axisOf(a, axis)), a->w), den);
+    sll den = fixedAdd(sideTimes(!minPlane, axisOf(&d, axis)), d.w);
+    sll t = den == 0 ? 0 : fixedDiv(fixedSub(sideTimes(minPlane, axisOf(a, axis)), a->w), den);
     out->x = fixedAdd(a->x, fixedMul(t, d.x));
     out->y = fixedAdd(a->y, fixedMul(t, d.y));
     out->z = fixedAdd(a->z, fixedMul(t, d.z));
     out->w = fixedAdd(a->w, fixedMul(t, d.w));
-    axisOf(out, axis) = signed_(minPlane, out->w);
+    axisOf(out, axis) = sideTimes(minPlane, out->w);
     return t;
 }
 
@@ -58,7 +59,8 @@ void cutEdge(GLContext* c, PipelineVertex* made, const PipelineVertex* q0, const
     if (made->clip_code == 0) mapCreatedVertex(c, made);
 }
 
-// Rotates (a, b, c) so that the vertex for which `pick` holds comes first.
+// (a, b, c) rotated to start at a when aFirst holds, else at b when bFirst
+// holds, else at c.
 void order(PipelineVertex* v[3], PipelineVertex* a, PipelineVertex* b, PipelineVertex* cv, bool aFirst, bool bFirst) {
     if (aFirst) {
         v[0] = a, v[1] = b, v[2] = cv;
