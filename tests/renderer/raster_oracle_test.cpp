@@ -69,6 +69,9 @@ class RasterOracle : public RendererTest {
 protected:
     void SetUp() override {
         RendererTest::SetUp();
+        // One thread: nothing to gain on scenes this small, and parallel
+        // test processes each starting a thread per core only contend.
+        setenv("LP_NUM_THREADS", "0", 0);
         mesa = std::make_unique<MesaGl>(W, H);
         ASSERT_TRUE(mesa->ready()) << "the off-screen library could not be loaded and set up";
     }
@@ -212,6 +215,44 @@ TEST_F(RasterOracle, FlatColoursAgreeWithinOneStepAndComeFromTheLowestVertex) {
         uint16_t lowest = uint16_t((int(b.r * 31 + 0.5f) << 11) | (int(b.g * 63 + 0.5f) << 5) | int(b.b * 31 + 0.5f));
         EXPECT_TRUE(closeColour(frame[y * W + x], lowest)) << i;
     }
+}
+
+TEST_F(RasterOracle, SmoothColoursAgreeInsideTriangles) {
+    std::mt19937 random(6);
+    std::uniform_real_distribution<float> channel(0.0f, 1.0f);
+    std::vector<Colour> corners(36);
+    for (Colour& c : corners) c = {channel(random), channel(random), channel(random)};
+    draw([&](const auto& g) {
+        g.shadeModel(GL_SMOOTH);
+        g.begin(GL_TRIANGLES);
+        for (int i = 0; i < 12; ++i) {
+            float x = 6.5f + 78.0f * float(i % 4), y = 6.5f + 78.0f * float(i / 4);
+            const float at[3][2] = {{x, y}, {x + 72, y + 10}, {x + 15, y + 70}};
+            for (int k = 0; k < 3; ++k) {
+                const Colour& c = corners[i * 3 + k];
+                g.color(c.r, c.g, c.b);
+                g.vertex(at[k][0], at[k][1], 0);
+            }
+        }
+        g.end();
+    });
+    // Pixels whose whole neighbourhood is inside a triangle in both frames.
+    int compared = 0, worst = 0;
+    for (int y = 1; y < H - 1; ++y)
+        for (int x = 1; x < W - 1; ++x) {
+            bool inside = true;
+            for (int dy = -1; dy <= 1 && inside; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    inside = inside && frame[(y + dy) * W + x + dx] != 0 && theirs()[(y + dy) * W + x + dx] != 0;
+            if (!inside) continue;
+            uint16_t a = frame[y * W + x], b = theirs()[y * W + x];
+            int d = std::max({std::abs((a >> 11) - (b >> 11)), std::abs(((a >> 5) & 63) - ((b >> 5) & 63)),
+                              std::abs((a & 31) - (b & 31))});
+            worst = std::max(worst, d);
+            ++compared;
+        }
+    EXPECT_GT(compared, 12 * 1500);
+    EXPECT_LE(worst, 1) << "every channel within one RGB565 step of Mesa's interpolation";
 }
 
 TEST_F(RasterOracle, TheNearerTriangleWinsWhereTwoCross) {
