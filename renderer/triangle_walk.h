@@ -176,30 +176,31 @@ void walkTriangle(RasterBuffer* buffer, const ScreenPoint* p0, const ScreenPoint
         for (; rows > 0; --rows) {
             int64_t left = x1, right = x2 >> 16;
             if (right >= width) right = width - 1;
-            if (left <= right) {
-                int64_t skip = left < 0 ? -left : 0;
-                left += skip;
-                if (left <= right) {
-                    int32_t qs[N > 0 ? N : 1];
-                    float fs[F];
-                    for (int i = 0; i < N; ++i) qs[i] = skip ? wrapMulAdd(q[i], skip, ddx[i]) : q[i];
-                    for (int i = 0; i < Filler::FLOATS; ++i)
-                        fs[i] = skip ? fq[i] + static_cast<float>(skip) * fdx[i] : fq[i];
-                    filler.span(pixels + left, depth + left, right - left + 1, qs, fs);
-                }
+            if (left <= right && right >= 0) {
+                // Pixels left of the buffer: the interpolants move on to
+                // column 0 (the count is unsigned, as -left may not fit).
+                uint64_t skip = left < 0 ? 0 - static_cast<uint64_t>(left) : 0;
+                if (left < 0) left = 0;
+                int32_t qs[N > 0 ? N : 1];
+                float fs[F];
+                for (int i = 0; i < N; ++i)
+                    qs[i] = skip ? wrapMulAdd(q[i], static_cast<int64_t>(skip), ddx[i]) : q[i];
+                for (int i = 0; i < Filler::FLOATS; ++i)
+                    fs[i] = skip ? fq[i] + static_cast<float>(skip) * fdx[i] : fq[i];
+                filler.span(pixels + left, depth + left, right - left + 1, qs, fs);
             }
             error += derror;
             if (error > 0) {
                 error -= 0x10000;
-                x1 += xmin + 1;
+                x1 = wrapAdd64(x1, xmin + 1);
                 for (int i = 0; i < N; ++i) q[i] = wrapAdd(q[i], dqmax[i]);
                 for (int i = 0; i < Filler::FLOATS; ++i) fq[i] += fqmax[i];
             } else {
-                x1 += xmin;
+                x1 = wrapAdd64(x1, xmin);
                 for (int i = 0; i < N; ++i) q[i] = wrapAdd(q[i], dqmin[i]);
                 for (int i = 0; i < Filler::FLOATS; ++i) fq[i] += fqmin[i];
             }
-            x2 += slope;
+            x2 = wrapAdd64(x2, slope);
             pixels = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(pixels) + buffer->lineBytes);
             depth += width;
             ++y;
