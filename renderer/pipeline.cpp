@@ -74,14 +74,17 @@ void transformVertex(GLContext* c, PipelineVertex* v) {
     const FixedVector4& o = v->object;
     if (!c->lighting_on) {
         const FixedMatrix4& m = c->combined_matrix;
+        // A product by exactly 1.0 is the other factor, and w is nearly always 1.
+        const bool unitW = o.w == FIXED_ONE;
         auto row = [&](int i) {
+            sll translation = unitW ? m.m[i][3] : fixedMul(m.m[i][3], o.w);
             return fixedAdd(fixedAdd(fixedMul(m.m[i][0], o.x), fixedMul(m.m[i][1], o.y)),
-                            fixedAdd(fixedMul(m.m[i][2], o.z), fixedMul(m.m[i][3], o.w)));
+                            fixedAdd(fixedMul(m.m[i][2], o.z), translation));
         };
         v->clip.x = row(0);
         v->clip.y = row(1);
         v->clip.z = row(2);
-        v->clip.w = c->combined_affine ? fixedMul(m.m[3][3], o.w) : row(3);
+        v->clip.w = !c->combined_affine ? row(3) : unitW ? m.m[3][3] : fixedMul(m.m[3][3], o.w);
         return;
     }
     v->eye = transformPoint(stackTop(c, 0), o);
@@ -89,6 +92,22 @@ void transformVertex(GLContext* c, PipelineVertex* v) {
     FixedVector3 normal = vector3Make(c->current_normal.x, c->current_normal.y, c->current_normal.z);
     matrixTimesDirection(&v->normal, &c->normal_matrix, &normal);
     if (c->normalize_on) vectorNormalize(&v->normal);
+}
+
+// The Newton steps of a reciprocal are the dearest part of mapping a
+// vertex, and consecutive vertices often share their w (always 1 under an
+// orthographic projection): the last one is remembered. Main thread only,
+// like the whole renderer.
+sll reciprocalOfW(sll w) {
+    static bool known = false;
+    static sll lastW = 0;
+    static sll lastInverse = 0;
+    if (!known || w != lastW) {
+        lastW = w;
+        lastInverse = fixedReciprocal(w);
+        known = true;
+    }
+    return lastInverse;
 }
 
 // The integer word of offset + scale x (coordinate / w).
@@ -210,7 +229,7 @@ void screenColourFromVertex(PipelineVertex* v) {
 
 void transformToViewport(GLContext* c, PipelineVertex* v) {
     const Viewport& vp = c->viewport;
-    sll inverseW = fixedReciprocal(v->clip.w);
+    sll inverseW = reciprocalOfW(v->clip.w);
     ScreenPoint& s = v->screen;
     s.x = mapAxis(vp.offset.x, vp.scale.x, v->clip.x, inverseW);
     s.y = mapAxis(vp.offset.y, vp.scale.y, v->clip.y, inverseW);
