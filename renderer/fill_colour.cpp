@@ -23,7 +23,7 @@ struct FlatFill {
         uint32_t z = static_cast<uint32_t>(q[0]);
         const uint32_t step = static_cast<uint32_t>(dz);
         const uint16_t c = colour;
-        auto pixel = [&](int64_t i) {
+        auto pixel = [&](int i) {
             int32_t zz = static_cast<int32_t>(z) >> 14;
             if (zz >= depth[i]) {
                 pixels[i] = c;
@@ -31,14 +31,13 @@ struct FlatFill {
             }
             z += step;
         };
-        int64_t i = 0;
-        for (; i + 4 <= count; i += 4) {
-            pixel(i);
-            pixel(i + 1);
-            pixel(i + 2);
-            pixel(i + 3);
+        for (; count >= 4; count -= 4, pixels += 4, depth += 4) {
+            pixel(0);
+            pixel(1);
+            pixel(2);
+            pixel(3);
         }
-        for (; i < count; ++i) pixel(i);
+        for (int i = 0; i < count; ++i) pixel(i);
     }
     int32_t dz = 0;
 };

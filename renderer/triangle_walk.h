@@ -173,8 +173,19 @@ void walkTriangle(RasterBuffer* buffer, const ScreenPoint* p0, const ScreenPoint
         if (rows <= 0) return false;
         uint16_t* pixels = pixelRow(buffer, y);
         uint16_t* depth = depthRow(buffer, y);
+        // The edge state in locals for the loop: the span's 16-bit stores
+        // would otherwise make the compiler reload it on every row.
+        const int64_t lineBytes = buffer->lineBytes, stepMin = xmin, rightStep = slope;
+        const int32_t errorStep = derror;
+        int64_t left1 = x1, right2 = x2;
+        int32_t err = error;
+        int32_t lq[N > 0 ? N : 1], stepQMin[N > 0 ? N : 1], stepQMax[N > 0 ? N : 1], gradient[N > 0 ? N : 1];
+        float lf[F];
+        for (int i = 0; i < N; ++i) lq[i] = q[i], stepQMin[i] = dqmin[i], stepQMax[i] = dqmax[i], gradient[i] = ddx[i];
+        for (int i = 0; i < Filler::FLOATS; ++i) lf[i] = fq[i];
+        y += rows;
         for (; rows > 0; --rows) {
-            int64_t left = x1, right = x2 >> 16;
+            int64_t left = left1, right = right2 >> 16;
             if (right >= width) right = width - 1;
             if (left <= right && right >= 0) {
                 // Pixels left of the buffer: the interpolants move on to
@@ -184,27 +195,31 @@ void walkTriangle(RasterBuffer* buffer, const ScreenPoint* p0, const ScreenPoint
                 int32_t qs[N > 0 ? N : 1];
                 float fs[F];
                 for (int i = 0; i < N; ++i)
-                    qs[i] = skip ? wrapMulAdd(q[i], static_cast<int64_t>(skip), ddx[i]) : q[i];
+                    qs[i] = skip ? wrapMulAdd(lq[i], static_cast<int64_t>(skip), gradient[i]) : lq[i];
                 for (int i = 0; i < Filler::FLOATS; ++i)
-                    fs[i] = skip ? fq[i] + static_cast<float>(skip) * fdx[i] : fq[i];
+                    fs[i] = skip ? lf[i] + static_cast<float>(skip) * fdx[i] : lf[i];
                 filler.span(pixels + left, depth + left, right - left + 1, qs, fs);
             }
-            error += derror;
-            if (error > 0) {
-                error -= 0x10000;
-                x1 = wrapAdd64(x1, xmin + 1);
-                for (int i = 0; i < N; ++i) q[i] = wrapAdd(q[i], dqmax[i]);
-                for (int i = 0; i < Filler::FLOATS; ++i) fq[i] += fqmax[i];
+            err += errorStep;
+            if (err > 0) {
+                err -= 0x10000;
+                left1 = wrapAdd64(left1, stepMin + 1);
+                for (int i = 0; i < N; ++i) lq[i] = wrapAdd(lq[i], stepQMax[i]);
+                for (int i = 0; i < Filler::FLOATS; ++i) lf[i] += fqmax[i];
             } else {
-                x1 = wrapAdd64(x1, xmin);
-                for (int i = 0; i < N; ++i) q[i] = wrapAdd(q[i], dqmin[i]);
-                for (int i = 0; i < Filler::FLOATS; ++i) fq[i] += fqmin[i];
+                left1 = wrapAdd64(left1, stepMin);
+                for (int i = 0; i < N; ++i) lq[i] = wrapAdd(lq[i], stepQMin[i]);
+                for (int i = 0; i < Filler::FLOATS; ++i) lf[i] += fqmin[i];
             }
-            x2 = wrapAdd64(x2, slope);
-            pixels = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(pixels) + buffer->lineBytes);
+            right2 = wrapAdd64(right2, rightStep);
+            pixels = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(pixels) + lineBytes);
             depth += width;
-            ++y;
         }
+        x1 = left1;
+        x2 = right2;
+        error = err;
+        for (int i = 0; i < N; ++i) q[i] = lq[i];
+        for (int i = 0; i < Filler::FLOATS; ++i) fq[i] = lf[i];
         return y < height;
     };
 
@@ -215,13 +230,19 @@ void walkTriangle(RasterBuffer* buffer, const ScreenPoint* p0, const ScreenPoint
         setLeft(0, 1);
         setRight(0, 2);
     }
-    if (!runRows(int64_t(p1->y) - p0->y)) return;
-    if (s.positive)
-        setRight(1, 2);
-    else
-        setLeft(1, 2);
-    y = p1->y;
-    runRows(int64_t(p2->y) - p1->y + 1);
+    // Both parts run through one call of the row loop, which lets the
+    // compiler inline it.
+    for (int part = 0; part < 2; ++part) {
+        if (part == 1) {
+            if (s.positive)
+                setRight(1, 2);
+            else
+                setLeft(1, 2);
+            y = p1->y;
+        }
+        int64_t rows = part == 0 ? int64_t(p1->y) - p0->y : int64_t(p2->y) - p1->y + 1;
+        if (!runRows(rows)) return;
+    }
 }
 
 }  // namespace raster
