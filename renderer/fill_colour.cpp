@@ -4,8 +4,6 @@
 
 namespace {
 
-using raster::depthPasses;
-
 void depthGradient(const raster::Setup& s, const ScreenPoint* const* p, int32_t* ddx, int32_t* ddy) {
     raster::integerGradients(s, p[0]->z, p[1]->z, p[2]->z, ddx[0], ddy[0]);
 }

@@ -13,6 +13,7 @@ inline uint16_t smoothLinePixel(uint32_t r, uint32_t g, uint32_t b) {
 
 template <bool DEPTH, bool SMOOTH>
 void rasterLineWith(RasterBuffer* buffer, const ScreenPoint* p1, const ScreenPoint* p2, uint16_t colour) {
+    if (!raster::drawable(buffer)) return;
     if (p1->y > p2->y || (p1->y == p2->y && p1->x > p2->x)) std::swap(p1, p2);
     const int64_t width = buffer->width, height = buffer->height;
     // A line wholly beside, above or below the buffer puts nothing.
@@ -149,6 +150,7 @@ void rasterLine(RasterBuffer* buffer, const ScreenPoint* p1, const ScreenPoint* 
 }
 
 void plotPoint(RasterBuffer* buffer, const ScreenPoint* p) {
+    if (!raster::drawable(buffer)) return;
     if (p->x < 0 || p->x >= buffer->width || p->y < 0 || p->y >= buffer->height) return;
     uint16_t* zp = raster::depthRow(buffer, p->y) + p->x;
     int32_t zz = p->z >> 14;

@@ -29,8 +29,11 @@ inline int64_t wrapAdd64(int64_t a, int64_t b) {
     return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
 }
 
-// Depth test of one fragment: z >> 14 against the stored value, ties pass.
-inline bool depthPasses(int32_t z, const uint16_t* stored) { return (z >> 14) >= static_cast<int32_t>(*stored); }
+// A buffer whose resize ran out of memory lacks its pixels or its depth
+// buffer: nothing can be drawn into it.
+inline bool drawable(const RasterBuffer* b) {
+    return b->pixels && b->depthBuffer && b->width > 0 && b->height > 0;
+}
 
 // The row of the buffer's colour pixels and of its depth entries.
 inline uint16_t* pixelRow(RasterBuffer* b, int64_t y) {
@@ -97,6 +100,7 @@ void walkTriangle(RasterBuffer* buffer, const ScreenPoint* p0, const ScreenPoint
                   Filler& filler) {
     constexpr int N = Filler::INTS;
     constexpr int F = Filler::FLOATS > 0 ? Filler::FLOATS : 1;
+    if (!drawable(buffer)) return;
     const int64_t width = buffer->width, height = buffer->height;
     sortByRow(p0, p1, p2);
     if (int64_t(p2->y) < 0 || int64_t(p0->y) >= height) return;

@@ -324,6 +324,25 @@ TEST(Rasterise, SpansClippedAtBufferEdgesMatchTheUnclippedDrawing) {
         }
 }
 
+// A resize that ran out of memory leaves the buffer without its depth
+// buffer or its pixels; drawing into it then does nothing.
+TEST(Rasterise, ABufferMissingPixelsOrDepthDrawsNothing) {
+    std::vector<uint16_t> texture = addressTexture();
+    for (int missing = 0; missing < 2; ++missing) {
+        GuardedBuffer b(8, 8, 0x1234, 7);
+        RasterBuffer broken = *b.get();
+        (missing ? broken.pixels : broken.depthBuffer) = nullptr;
+        broken.texture = texture.data();
+        ScreenPoint p[3] = {screenPoint(0, 0, depthOf(9)), screenPoint(7, 0, depthOf(9)), screenPoint(0, 7, depthOf(9))};
+        for (const NamedFiller& f : FILLERS) f.fill(&broken, &p[0], &p[1], &p[2]);
+        rasterLineDepth(&broken, &p[0], &p[1]);
+        rasterLine(&broken, &p[1], &p[2]);
+        plotPoint(&broken, &p[2]);
+        EXPECT_TRUE(drawn(b, 0x1234).empty());
+        EXPECT_EQ(b.depth(1, 1), 7);
+    }
+}
+
 // Coordinates no pipeline produces, straight into every rasteriser: nothing
 // lands outside the two buffers and nothing takes long.
 TEST(Rasterise, HostileCoordinatesNeverWriteOutsideTheBuffers) {

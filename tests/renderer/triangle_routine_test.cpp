@@ -105,7 +105,7 @@ TEST_F(TriangleRoutine, SelectionRecordsHoldTheComplementedNearAndFarDepths) {
     EXPECT_EQ(glRenderMode(GL_RENDER), 2) << "the clipped point made no record";
 }
 
-TEST_F(TriangleRoutine, PointRuleDrawsOnlyInsideVerticesAndAlwaysTestsDepth) {
+TEST_F(TriangleRoutine, PointsAndFilledTrianglesAreDepthTestedWhateverTheSwitch) {
     clearAll();
     c->depth_test_on = 0;
     std::fill_n(c->raster_buffer->depthBuffer, WIDTH * HEIGHT, 100);
@@ -118,6 +118,10 @@ TEST_F(TriangleRoutine, PointRuleDrawsOnlyInsideVerticesAndAlwaysTestsDepth) {
     outside.clip_code = 1;
     drawPoint(c, &outside);
     EXPECT_EQ(at(7, 5), 0);
+    PipelineVertex a = vertex(20, 20, 50, 255, 255, 255), b = vertex(40, 20, 50, 255, 255, 255),
+                   v = vertex(20, 40, 50, 255, 255, 255);
+    drawTriangleFilled(c, &a, &b, &v);
+    EXPECT_EQ(count(0xFFFF), 1) << "only the near point; the far triangle is hidden";
 }
 
 }  // namespace
