@@ -232,6 +232,27 @@ TEST(Rasterise, PerspectiveTexelsFollowTheInterpolatedQuotient) {
     EXPECT_TRUE(b.intact());
 }
 
+TEST(Rasterise, AffineTexelsFollowLinearInterpolation) {
+    std::vector<uint16_t> texture = addressTexture();
+    GuardedBuffer b(64, 40);
+    b.get()->texture = texture.data();
+    const int32_t s0 = 0x2000, t0 = 0x200000;
+    ScreenPoint p[3] = {screenPoint(0, 0, 1 << 29, 0, 0, 0, s0, t0),
+                        screenPoint(60, 0, 1 << 27, 0, 0, 0, s0 + (50 << 14), t0 + (3 << 22)),
+                        screenPoint(0, 36, 1 << 28, 0, 0, 0, s0 + (5 << 14), t0 + (30 << 22))};
+    fillTriangleTexturedAffine(b.get(), &p[0], &p[1], &p[2]);
+    int worst = 0;
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 60 && x / 60.0 + y / 36.0 <= 0.95; ++x) {
+            double s = s0 + x / 60.0 * (50 << 14) + y / 36.0 * (5 << 14);
+            double t = t0 + x / 60.0 * (3 << 22) + y / 36.0 * (30 << 22);
+            uint16_t px = b.pixel(x, y);
+            worst = std::max({worst, std::abs((px & 255) - (int(s) >> 14 & 255)),
+                              std::abs((px >> 8) - (int(t) >> 22 & 255))});
+        }
+    EXPECT_LE(worst, 1);
+}
+
 TEST(Rasterise, LinePixelSetsAreTheSameForAllFourRasterisersAndBothDirections) {
     struct {
         int x1, y1, x2, y2;
