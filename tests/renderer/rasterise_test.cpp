@@ -189,40 +189,55 @@ TEST(Rasterise, PerspectiveTexturingFollowsDepthAndNeverDividesByZero) {
     EXPECT_TRUE(b.intact());
 }
 
-// Across a receding triangle the texel is that of s x z over z, both
-// interpolated linearly on the screen: exactly (to a texel) where a block of
-// 8 pixels starts, where the quotient is taken, and close in between, where
-// it is stepped by its derivative at the block's start and so lags a little
-// behind the curve, never going back.
-TEST(Rasterise, PerspectiveTexelsFollowTheInterpolatedQuotient) {
-    std::vector<uint16_t> texture = addressTexture();
-    GuardedBuffer b(64, 40);
-    b.get()->texture = texture.data();
-    const int32_t s0 = 0x2000, t0 = 0x200000;
-    ScreenPoint p[3] = {screenPoint(0, 0, 1 << 29, 0, 0, 0, s0, t0),
-                        screenPoint(60, 0, 1 << 27, 0, 0, 0, s0 + (50 << 14), t0),
-                        screenPoint(0, 36, 1 << 28, 0, 0, 0, s0 + (5 << 14), t0 + (30 << 22))};
-    ScreenPoint q[3] = {p[0], p[1], p[2]};
-    fillTriangleTextured(b.get(), &q[0], &q[1], &q[2]);
-    // The legs lie on the axes, so the barycentric weights are x / 60 and y / 36.
-    auto linear = [](double x, double y, double v0, double v1, double v2) {
+// A textured right triangle with its legs on the axes, receding to the
+// right, drawn with the texel-naming texture.
+class TexelWalk : public ::testing::Test {
+protected:
+    static constexpr int32_t S0 = 0x2000, T0 = 0x200000;
+    TexelWalk() : texture(addressTexture()), b(64, 40) {
+        b.get()->texture = texture.data();
+        p[0] = screenPoint(0, 0, 1 << 29, 0, 0, 0, S0, T0);
+        p[1] = screenPoint(60, 0, 1 << 27, 0, 0, 0, S0 + (50 << 14), T0 + (3 << 22));
+        p[2] = screenPoint(0, 36, 1 << 28, 0, 0, 0, S0 + (5 << 14), T0 + (30 << 22));
+    }
+    void fill(Filler f) {
+        ScreenPoint q[3] = {p[0], p[1], p[2]};
+        f(b.get(), &q[0], &q[1], &q[2]);
+    }
+    // Linear on the screen: the barycentric weights are x / 60 and y / 36.
+    static double linear(double x, double y, double v0, double v1, double v2) {
         return v0 + x / 60.0 * (v1 - v0) + y / 36.0 * (v2 - v0);
-    };
+    }
+    static bool inside(int x, int y) { return x < 60 && x / 60.0 + y / 36.0 <= 0.95; }  // off the long edge
+    // How many texels the pixel's texel lies from the one of (s, t).
+    int texelsOff(int x, int y, double s, double t) {
+        uint16_t px = b.pixel(x, y);
+        return std::max(std::abs((px & 255) - (int(s) >> 14 & 255)), std::abs((px >> 8) - (int(t) >> 22 & 255)));
+    }
+    std::vector<uint16_t> texture;
+    GuardedBuffer b;
+    ScreenPoint p[3];
+};
+
+// The texel is that of s x z over z, both interpolated linearly on the
+// screen: exactly (to a texel) where a block of 8 pixels starts, where the
+// quotient is taken, and close in between, where it is stepped by its
+// derivative at the block's start and so lags a little behind the curve,
+// never going back.
+TEST_F(TexelWalk, PerspectiveTexelsFollowTheInterpolatedQuotient) {
+    fill(fillTriangleTextured);
     int checked = 0, worstAtStarts = 0, worst = 0;
     for (int y = 0; y < 36; ++y) {
         int previous = -1;
-        for (int x = 0; x < 60; ++x) {
-            if (x / 60.0 + y / 36.0 > 0.95) break;  // away from the long edge
+        for (int x = 0; inside(x, y); ++x) {
             double z = linear(x, y, p[0].z, p[1].z, p[2].z);
             double s = linear(x, y, double(p[0].s) * p[0].z, double(p[1].s) * p[1].z, double(p[2].s) * p[2].z) / z;
             double t = linear(x, y, double(p[0].t) * p[0].z, double(p[1].t) * p[1].z, double(p[2].t) * p[2].z) / z;
-            int column = int(s) >> 14 & 255, row = int(t) >> 22 & 255;
-            uint16_t px = b.pixel(x, y);
-            int off = std::max(std::abs((px & 255) - column), std::abs((px >> 8) - row));
+            int off = texelsOff(x, y, s, t);
             worst = std::max(worst, off);
             if (x % 8 == 0) worstAtStarts = std::max(worstAtStarts, off);
-            EXPECT_GE(px & 255, previous) << x << "," << y;
-            previous = px & 255;
+            EXPECT_GE(b.pixel(x, y) & 255, previous) << x << "," << y;
+            previous = b.pixel(x, y) & 255;
             ++checked;
         }
     }
@@ -232,25 +247,15 @@ TEST(Rasterise, PerspectiveTexelsFollowTheInterpolatedQuotient) {
     EXPECT_TRUE(b.intact());
 }
 
-TEST(Rasterise, AffineTexelsFollowLinearInterpolation) {
-    std::vector<uint16_t> texture = addressTexture();
-    GuardedBuffer b(64, 40);
-    b.get()->texture = texture.data();
-    const int32_t s0 = 0x2000, t0 = 0x200000;
-    ScreenPoint p[3] = {screenPoint(0, 0, 1 << 29, 0, 0, 0, s0, t0),
-                        screenPoint(60, 0, 1 << 27, 0, 0, 0, s0 + (50 << 14), t0 + (3 << 22)),
-                        screenPoint(0, 36, 1 << 28, 0, 0, 0, s0 + (5 << 14), t0 + (30 << 22))};
-    fillTriangleTexturedAffine(b.get(), &p[0], &p[1], &p[2]);
+TEST_F(TexelWalk, AffineTexelsFollowLinearInterpolation) {
+    fill(fillTriangleTexturedAffine);
     int worst = 0;
     for (int y = 0; y < 36; ++y)
-        for (int x = 0; x < 60 && x / 60.0 + y / 36.0 <= 0.95; ++x) {
-            double s = s0 + x / 60.0 * (50 << 14) + y / 36.0 * (5 << 14);
-            double t = t0 + x / 60.0 * (3 << 22) + y / 36.0 * (30 << 22);
-            uint16_t px = b.pixel(x, y);
-            worst = std::max({worst, std::abs((px & 255) - (int(s) >> 14 & 255)),
-                              std::abs((px >> 8) - (int(t) >> 22 & 255))});
-        }
+        for (int x = 0; inside(x, y); ++x)
+            worst = std::max(worst, texelsOff(x, y, linear(x, y, p[0].s, p[1].s, p[2].s),
+                                              linear(x, y, p[0].t, p[1].t, p[2].t)));
     EXPECT_LE(worst, 1);
+    EXPECT_TRUE(b.intact());
 }
 
 TEST(Rasterise, LinePixelSetsAreTheSameForAllFourRasterisersAndBothDirections) {
