@@ -129,6 +129,34 @@ TEST(ComputeNormals, EachFrameFromItsOwnFacesAndOnlyOnce) {
     EXPECT_EQ(mesh.frames.data[0].packed.data[1].normalIndex, 84);
 }
 
+MeshObjectX streamOf(std::initializer_list<RenderVertex> entries) {
+    MeshObjectX mesh;
+    mesh.frames.add(FrameGroup());
+    for (const RenderVertex& e : entries) mesh.frames.data[0].polygonStream.add(e);
+    mesh.packFrames();
+    return mesh;
+}
+
+TEST(ComputeNormals, EverySecondStripTriangleIsReversed) {
+    // A flat strip of two triangles: the second is wound the other way, and
+    // only its reversal gives it the first one's normal (-z here).
+    MeshObjectX mesh = streamOf({streamMarker(MARKER_STRIP), streamVertex(0, 0, 0), streamVertex(1, 0, 0),
+                                 streamVertex(0, 1, 0), streamVertex(1, 1, 0)});
+    mesh.computeNormals(true, false, false);
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(mesh.frames.data[0].packed.data[k].normalIndex, 84) << k;
+}
+
+TEST(ComputeNormals, AFanKeepsItsFirstCorner) {
+    // A four-sided pyramid as one fan around its apex: the apex is in every
+    // triangle, so its sides' normals add up to the axis.
+    MeshObjectX mesh = streamOf({streamMarker(MARKER_FAN), streamVertex(0, 0, 1), streamVertex(-1, -1, 0),
+                                 streamVertex(-1, 1, 0), streamVertex(1, 1, 0), streamVertex(1, -1, 0),
+                                 streamVertex(-1, -1, 0)});
+    mesh.computeNormals(true, false, false);
+    EXPECT_EQ(mesh.frames.data[0].packed.data[1].normalIndex, 5) << "the apex";
+    EXPECT_NE(mesh.frames.data[0].packed.data[2].normalIndex, 5) << "a base corner leans outward";
+}
+
 TEST(ComputeNormals, NothingWithoutPackedEntries) {
     MeshObjectX mesh;
     mesh.computeNormals(true, true, true);
