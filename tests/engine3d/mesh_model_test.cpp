@@ -98,16 +98,10 @@ TEST(VertexColours, PackWithFactor253) {
 }
 
 TEST(PackFrames, OneStripOfFourVertices) {
-    MeshObject mesh;
-    mesh.frames.add(FrameGroup());
-    DynArray<RenderVertex>& s = mesh.frames.data[0].polygonStream;
-    s.add(streamMarker(MARKER_STRIP));
-    s.add(streamVertex(0, 0, 0, 0x000000FDu));
-    s.add(streamVertex(1, 0, 0, 0x0000FD00u));
-    s.add(streamVertex(0, 1, 0, 0x000000FDu));
-    s.add(streamVertex(1, 1, 0, 0x00FD0000u));
-    s.data[2].u = 0.25f;
-    s.data[3].v = 0.5f;
+    MeshObjectX mesh = streamMesh({streamMarker(MARKER_STRIP), streamVertex(0, 0, 0, 0x000000FDu),
+                                   withUv(streamVertex(1, 0, 0, 0x0000FD00u), 0.25f, 0),
+                                   withUv(streamVertex(0, 1, 0, 0x000000FDu), 0, 0.5f),
+                                   streamVertex(1, 1, 0, 0x00FD0000u)});
     mesh.normalsValid = 1;
     mesh.packFrames();
 
@@ -135,16 +129,11 @@ TEST(PackFrames, OneStripOfFourVertices) {
 }
 
 TEST(PackFrames, QuantisationReachesBothEndsOfEveryAxis) {
-    MeshObject mesh;
-    mesh.frames.add(FrameGroup());
-    DynArray<RenderVertex>& s = mesh.frames.data[0].polygonStream;
-    s.add(streamMarker(MARKER_LIST));
     // x spans 0..0.005, whose maximum computes to 254.999985; y spans 0..255
     // in whole steps with one value 0.6 of a step; z is flat at 7.
-    s.add(streamVertex(0.0f, 0.0f, 7.0f));
-    s.add(streamVertex(0.005f, 255.0f, 7.0f));
-    s.add(streamVertex(0.003f, 0.6f, 7.0f));
-    s.add(streamMarker(MARKER_FAN));
+    MeshObjectX mesh = streamMesh({streamMarker(MARKER_LIST), streamVertex(0.0f, 0.0f, 7.0f),
+                                   streamVertex(0.005f, 255.0f, 7.0f), streamVertex(0.003f, 0.6f, 7.0f),
+                                   streamMarker(MARKER_FAN)});
     mesh.packFrames();
 
     const FrameGroup& f = mesh.frames.data[0];
@@ -163,10 +152,7 @@ TEST(PackFrames, QuantisationReachesBothEndsOfEveryAxis) {
 }
 
 TEST(PackFrames, AStreamWithoutVerticesGivesUnitScale) {
-    MeshObject mesh;
-    mesh.frames.add(FrameGroup());
-    mesh.frames.data[0].polygonStream.add(streamMarker(MARKER_FAN));
-    mesh.frames.data[0].polygonStream.add(streamMarker(UNCOLOURED_VERTEX));
+    MeshObjectX mesh = streamMesh({streamMarker(MARKER_FAN), streamMarker(UNCOLOURED_VERTEX)});
     mesh.packFrames();
     for (int axis = 0; axis < 3; ++axis) {
         EXPECT_EQ(mesh.frames.data[0].scale[axis], 1.0f);

@@ -130,9 +130,7 @@ TEST(ComputeNormals, EachFrameFromItsOwnFacesAndOnlyOnce) {
 }
 
 MeshObjectX streamOf(std::initializer_list<RenderVertex> entries) {
-    MeshObjectX mesh;
-    mesh.frames.add(FrameGroup());
-    for (const RenderVertex& e : entries) mesh.frames.data[0].polygonStream.add(e);
+    MeshObjectX mesh = streamMesh(entries);
     mesh.packFrames();
     return mesh;
 }
@@ -167,18 +165,9 @@ TEST(ComputeNormals, NothingWithoutPackedEntries) {
 }
 
 TEST(ComputeNormals, TangentsFollowTextureU) {
-    MeshObjectX mesh;
-    mesh.frames.add(FrameGroup());
-    DynArray<RenderVertex>& s = mesh.frames.data[0].polygonStream;
-    s.add(streamMarker(MARKER_FAN));
-    const float corner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (const auto& c : corner) {
-        RenderVertex e = streamVertex(c[0], c[1], 0);
-        e.u = c[0];
-        e.v = c[1];
-        s.add(e);
-    }
-    mesh.packFrames();
+    MeshObjectX mesh = streamOf({streamMarker(MARKER_FAN), withUv(streamVertex(0, 0, 0), 0, 0),
+                                 withUv(streamVertex(1, 0, 0), 1, 0), withUv(streamVertex(1, 1, 0), 1, 1),
+                                 withUv(streamVertex(0, 1, 0), 0, 1)});
     mesh.normalsValid = 1;  // tangents alone
     mesh.computeNormals(false, false, true);
     const FrameGroup& f = mesh.frames.data[0];

@@ -23,6 +23,20 @@ inline RenderVertex streamVertex(float x, float y, float z, uint32_t colour = 0x
 
 inline RenderVertex streamMarker(uint32_t marker) { return streamVertex(0, 0, 0, marker); }
 
+inline RenderVertex withUv(RenderVertex e, float u, float v) {
+    e.u = u;
+    e.v = v;
+    return e;
+}
+
+// A mesh of one frame whose polygon stream holds the entries, not packed yet.
+inline MeshObjectX streamMesh(std::initializer_list<RenderVertex> entries) {
+    MeshObjectX mesh;
+    mesh.frames.add(FrameGroup());
+    for (const RenderVertex& e : entries) mesh.frames.data[0].polygonStream.add(e);
+    return mesh;
+}
+
 // Display lists as a renderer would hand them out, with every deletion kept.
 struct RecordedLists {
     RecordedLists() {
