@@ -24,7 +24,7 @@ uint32_t groupMarkerForMode(int32_t mode) {
 
 void beginMeshBuild(MeshObjectX& mesh, int32_t mode) {
     mesh.releaseRenderData(0);
-    mesh.frames.add(FrameGroup());
+    addEmptyFrame(mesh.frames);
     addBuildGroup(mesh, mode);
 }
 

@@ -20,16 +20,17 @@ static_assert(sizeof(double) == 8 && sizeof(float) == 4 && sizeof(uint32_t) == 4
 // The text form's version limit, compared as floats.
 constexpr float VXM_TEXT_VERSION = 1.1f;
 constexpr int32_t TEXT_TOKEN_CAPACITY = 1024;  // 1023 characters and the NUL
+// Frames of either form: every frame that holds an entry takes its storage
+// in blocks of 512 entries, so a small file must not ask for many.
+constexpr int32_t VXM_MAX_FRAMES = 1 << 10;
 // Bounds on what a text file may ask for, since its missing numbers read as
 // 0 and a few bytes can ask for any count: the texture pairs, the faces, the
-// corners of all faces and the vertices of all frames each; the frames; and
-// the stream entries of all frames together, whose storage a frame takes in
-// blocks of 512 entries.
+// corners of all faces and the vertices of all frames each, and the stream
+// entries of all frames together.
 constexpr int32_t TEXT_MAX_LIST_ENTRIES = 1 << 18;
-constexpr int32_t TEXT_MAX_FRAMES = 1 << 10;
 constexpr int64_t TEXT_MAX_STREAM_ENTRIES = 1 << 18;
-// The line printed before "# read error" when a text file passes one of them.
-constexpr const char* TEXT_TOO_LARGE = "Too many entries in the .vxm text.";
+// The line printed before "# read error" when a file passes one of them.
+constexpr const char* VXM_TOO_LARGE = "Too many entries in the .vxm file.";
 
 // The parse result keeps its lists in vectors sized to what was read: a
 // block of 512 entries for every face and frame would let a small file ask

@@ -7,13 +7,14 @@
 #include "files/fopen_case.h"
 #include "files/le32.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-enum class LoadFailure { NONE, VERSION, READ };
+enum class LoadFailure { NONE, VERSION, READ, TOO_LARGE };
 
 class BinaryReader {
 public:
@@ -62,6 +63,8 @@ LoadFailure readFrame(BinaryReader& in, MeshObject& mesh, int32_t texCoordCount)
     FrameGroup& frame = mesh.frames.data[mesh.frames.count - 1];
     if (!in.word(vertexCount) || !in.reals(frame.offset, 3) || !in.reals(frame.scale, 3)) return LoadFailure::READ;
     if (vertexCount > texCoordCount || !in.holds(vertexCount, int64_t(VXM_RECORD_BYTES))) return LoadFailure::READ;
+    // A file of several gigabytes could name more bytes than a 32-bit size holds.
+    if (uint64_t(vertexCount) * VXM_RECORD_BYTES > SIZE_MAX) return LoadFailure::READ;
     std::vector<uint8_t> records(size_t(vertexCount) * VXM_RECORD_BYTES);
     if (!records.empty() && !in.bytes(records.data(), records.size())) return LoadFailure::READ;
     if (vertexCount > 0) frame.packed.reserve(vertexCount);
@@ -77,7 +80,7 @@ LoadFailure readFrame(BinaryReader& in, MeshObject& mesh, int32_t texCoordCount)
 
 void expandFrame(const MeshObject& mesh, FrameGroup& frame) {
     frame.polygonStream.resetCount();
-    renderVertexArrayReserve(frame.polygonStream, frame.packed.count);
+    if (frame.packed.count > 0) renderVertexArrayReserve(frame.polygonStream, frame.packed.count);
     for (int32_t k = 0; k < frame.packed.count; ++k) frame.polygonStream.add(expandPackedVertex(mesh, frame, k));
 }
 
@@ -99,6 +102,7 @@ LoadFailure readBinary(FILE* file, MeshObject& mesh, bool expand) {
     const int64_t needed = int64_t(colourCount) * 4 + int64_t(texCoordCount) * 8 +
                            int64_t(frameCount) * int64_t(VXM_FRAME_HEADER_BYTES);
     if (needed > in.left()) return LoadFailure::READ;
+    if (frameCount > VXM_MAX_FRAMES) return LoadFailure::TOO_LARGE;
 
     floatArrayReserve(mesh.colours, colourCount);
     for (int32_t i = 0; i < colourCount; ++i) {
@@ -116,7 +120,7 @@ LoadFailure readBinary(FILE* file, MeshObject& mesh, bool expand) {
     }
     mesh.frames.reserve(frameCount);
     for (int32_t i = 0; i < frameCount; ++i) {
-        mesh.frames.add(FrameGroup());
+        addEmptyFrame(mesh.frames);
         LoadFailure failure = readFrame(in, mesh, texCoordCount);
         if (failure != LoadFailure::NONE) return failure;
         if (expand) expandFrame(mesh, mesh.frames.data[i]);
@@ -127,6 +131,7 @@ LoadFailure readBinary(FILE* file, MeshObject& mesh, bool expand) {
 
 int failLoad(MeshObject& mesh, const char* path, LoadFailure failure, const char* problem) {
     if (failure == LoadFailure::VERSION) std::puts("Wrong .vxm version.");
+    if (failure == LoadFailure::TOO_LARGE) problem = VXM_TOO_LARGE;
     if (problem != nullptr) std::puts(problem);
     std::puts("# read error");
     std::puts(path);

@@ -32,7 +32,7 @@ public:
         n = integer();
         if (n < 0) n = 0;
         if (n > limit) {
-            data.problem = TEXT_TOO_LARGE;
+            data.problem = VXM_TOO_LARGE;
             return false;
         }
         return true;
@@ -76,9 +76,9 @@ bool readBody(TokenStream& in, TextObjectData& data, bool withNormals) {
 
     // Every frame's stream holds a marker per face and an entry per corner.
     int32_t frameCount;
-    if (!in.count(frameCount, TEXT_MAX_FRAMES)) return false;
+    if (!in.count(frameCount, VXM_MAX_FRAMES)) return false;
     if (int64_t(frameCount) * (faceCount + corners) > TEXT_MAX_STREAM_ENTRIES) {
-        data.problem = TEXT_TOO_LARGE;
+        data.problem = VXM_TOO_LARGE;
         return false;
     }
     data.frames.reserve(size_t(frameCount));
@@ -157,9 +157,9 @@ int readTextObject(TextObjectData& data, const char* path) {
 int textObjectToMesh(const TextObjectData& data, MeshObject& mesh) {
     mesh.clear(true);
     const bool withPairs = !data.texCoords.empty();
+    if (!data.frames.empty()) mesh.frames.reserve(int32_t(data.frames.size()));
     for (const std::vector<TextVertex>& vertices : data.frames) {
-        mesh.frames.add(FrameGroup());
-        DynArray<RenderVertex>& stream = mesh.frames.data[mesh.frames.count - 1].polygonStream;
+        DynArray<RenderVertex>& stream = addEmptyFrame(mesh.frames).polygonStream;
         for (const TextFace& face : data.faces) {
             RenderVertex marker = blankEntry();
             marker.colour = MARKER_FAN;

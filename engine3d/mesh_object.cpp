@@ -23,16 +23,53 @@ int32_t channelDistance(uint32_t a, uint32_t b) {
 void setMeshDisplayListOps(const MeshDisplayListOps* ops) { installedOps = ops; }
 const MeshDisplayListOps* meshDisplayListOps() { return installedOps; }
 
+namespace {
+
+// DynArray::assign reserves a first block even for an empty source; a frame
+// copies its empty arrays without one.
+template <typename T>
+void copyEntries(DynArray<T>& to, const DynArray<T>& from) {
+    if (from.count == 0)
+        to.resetCount();
+    else
+        to.assign(from);
+}
+
+}  // namespace
+
 FrameGroup& FrameGroup::assign(const FrameGroup& other) {
     if (&other == this) return *this;
-    polygonStream.assign(other.polygonStream);
-    triangles.assign(other.triangles);
-    packed.assign(other.packed);
+    copyEntries(polygonStream, other.polygonStream);
+    copyEntries(triangles, other.triangles);
+    copyEntries(packed, other.packed);
     for (int axis = 0; axis < 3; ++axis) {
         offset[axis] = other.offset[axis];
         scale[axis] = other.scale[axis];
     }
     return *this;
+}
+
+FrameGroup& FrameGroup::operator=(const FrameGroup& other) {
+    if (&other == this) return *this;
+    assign(other);
+    radius = other.radius;
+    for (int axis = 0; axis < 3; ++axis) centre[axis] = other.centre[axis];
+    return *this;
+}
+
+FrameGroup& addEmptyFrame(DynArray<FrameGroup>& frames) {
+    frames.reserve(frames.count + 1);
+    FrameGroup& frame = frames.data[frames.count++];
+    frame.polygonStream.resetCount();
+    frame.triangles.resetCount();
+    frame.packed.resetCount();
+    for (int axis = 0; axis < 3; ++axis) {
+        frame.offset[axis] = 0.0f;
+        frame.scale[axis] = 1.0f;
+        frame.centre[axis] = 0.0f;
+    }
+    frame.radius = 0.0f;
+    return frame;
 }
 
 void renderVertexArrayReserve(DynArray<RenderVertex>& array, int32_t n) { array.reserve(n); }

@@ -37,7 +37,8 @@ namespace {
 
 void triangulate(const MeshObject& mesh, FrameGroup& frame) {
     frame.triangles.resetCount();
-    renderVertexArrayReserve(frame.triangles, frame.packed.count / 3);
+    // A frame without entries reserves nothing: a first block is 512 entries.
+    if (frame.packed.count > 0) renderVertexArrayReserve(frame.triangles, frame.packed.count / 3);
     uint32_t kind = MARKER_LIST;
     RenderVertex window[3];
     int32_t held = 0;

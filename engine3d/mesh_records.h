@@ -47,10 +47,11 @@ static_assert(sizeof(PackedVertex) == 7, "PackedVertex is seven bytes");
 // One animation frame. A packed byte q stands for (q - offset) * scale.
 class FrameGroup {
 public:
-    // A full copy, bounds included (used when frame storage grows).
+    // A full copy, bounds included (used when frame storage grows). Empty
+    // arrays are copied without taking storage.
     FrameGroup() = default;
-    FrameGroup(const FrameGroup&) = default;
-    FrameGroup& operator=(const FrameGroup&) = default;
+    FrameGroup(const FrameGroup& other) { *this = other; }
+    FrameGroup& operator=(const FrameGroup& other);
 
     // The arrays, offset and scale of other; radius and centre stay, since
     // they belong to a compiled frame and are computed after compile.
@@ -64,6 +65,10 @@ public:
     float radius = 0.0f;
     float centre[3] = {0.0f, 0.0f, 0.0f};
 };
+
+// A new empty frame at the end of frames, made in place: it takes no storage
+// of its own, or keeps what an earlier frame in that place had.
+FrameGroup& addEmptyFrame(DynArray<FrameGroup>& frames);
 
 // Room for n entries without growing; the contents stay.
 void renderVertexArrayReserve(DynArray<RenderVertex>& array, int32_t n);

@@ -97,6 +97,15 @@ TEST_F(BinaryFiles, EmptyHeaderLoadsAnEmptyMesh) {
     EXPECT_EQ(loadPrinting(mesh, "empty.vxm").result, 1);
     EXPECT_EQ(mesh.frames.count, 0);
     EXPECT_EQ(mesh.normalsValid, 1);
+
+    Bytes most = header(VXM_MAX_FRAMES, 0, 0);
+    for (int i = 0; i < VXM_MAX_FRAMES; ++i) most = frameHeader(most, 0);
+    writeFile("frames.vxm", most.data);
+    MeshObjectX frames;
+    EXPECT_EQ(loadPrinting(frames, "frames.vxm").result, 1);
+    EXPECT_EQ(frames.frames.count, VXM_MAX_FRAMES);
+    frames.compile();
+    EXPECT_EQ(frames.frames.data[5].triangles.capacity, 0) << "empty frames take no storage";
 }
 
 TEST_F(BinaryFiles, MarkerRecordsMayCarryAnyNormalByte) {
@@ -129,6 +138,8 @@ TEST_F(BinaryFiles, RefusedFilesLeaveAnEmptyMesh) {
         std::string printed;
     };
     Bytes nan = header(0, 0, 0, std::nan(""));
+    Bytes manyFrames = header(VXM_MAX_FRAMES + 1, 0, 0);
+    for (int i = 0; i <= VXM_MAX_FRAMES; ++i) manyFrames = frameHeader(manyFrames, 0);
     const Case cases[] = {
         {"version 1.03", header(0, 0, 0, 1.03).data, version},
         {"version NaN", nan.data, version},
@@ -146,6 +157,7 @@ TEST_F(BinaryFiles, RefusedFilesLeaveAnEmptyMesh) {
         {"normal 162 in a vertex", patched(good.data.size() - 5, {162}), read},
         {"more records than pairs", frameHeader(header(1, 1, 0).word(0), 1).raw({0, 0, 0, 0, 0, 0, 0, 0}).data, read},
         {"negative record count", frameHeader(header(1, 1, 0).word(0), -1).data, read},
+        {"more frames than a mesh may have", manyFrames.data, std::string(VXM_TOO_LARGE) + "\n" + read},
     };
     for (const Case& c : cases) {
         writeFile("bad.vxm", c.file);

@@ -324,6 +324,19 @@ TEST(MeshCopy, AssignCopiesTablesAndFramesButNotBounds) {
     EXPECT_EQ(b.frames.count, 1);
 }
 
+TEST(MeshCopy, GrowingTheFramesKeepsEveryFrameWhole) {
+    MeshObjectX mesh = triangleMesh(1);
+    mesh.compile();
+    mesh.computeBounds();
+    const float radius = mesh.frames.data[0].radius;
+    ASSERT_GT(radius, 0.0f);
+    while (mesh.frames.count < 600) addEmptyFrame(mesh.frames);  // past the first block of 512
+    EXPECT_EQ(mesh.frames.data[0].radius, radius);
+    EXPECT_EQ(mesh.frames.data[0].packed.count, 4);
+    EXPECT_EQ(mesh.frames.data[0].triangles.count, 3);
+    EXPECT_EQ(mesh.frames.data[599].packed.capacity, 0) << "a new frame takes no storage";
+}
+
 TEST(MeshClear, KeepsStorageUnlessFreeingAll) {
     MeshObjectX mesh = triangleMesh(2);
     mesh.normalsValid = 1;

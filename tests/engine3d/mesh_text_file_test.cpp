@@ -125,7 +125,7 @@ TEST_F(TextFiles, PairsAndAnEarlyEnd) {
 
 TEST_F(TextFiles, RefusedFilesLeaveAnEmptyMesh) {
     const std::string read = "# read error\nobj.vxm\n";
-    const std::string tooLarge = std::string(TEXT_TOO_LARGE) + "\n" + read;
+    const std::string tooLarge = std::string(VXM_TOO_LARGE) + "\n" + read;
     struct Case {
         std::string text, printed;
     };
