@@ -14,6 +14,7 @@ packages=(
   libsdl-gfx1.2-dev libsdl-image1.2-dev
   lame valgrind
   libboost-graph-dev
+  libassimp5 libirrlicht1.8
   g++-arm-linux-gnueabi qemu-user util-linux patchelf
 )
 if [ -n "${WOBBET_EXTRA_PACKAGES:-}" ]; then

@@ -1,4 +1,4 @@
-#include "network/download_file.h"
+#include "files/atomic_file.h"
 
 #include "files/fopen_case.h"
 
@@ -22,9 +22,9 @@ std::string folderOf(const std::string& path) {
 
 }  // namespace
 
-DownloadFile::~DownloadFile() { discard(); }
+ReplacementFile::~ReplacementFile() { discard(); }
 
-bool DownloadFile::open(const char* target) {
+bool ReplacementFile::open(const char* target) {
     discard();
     if (target == nullptr || *target == 0) return false;
     targetPath = caseResolvedPath(target, "wb");
@@ -34,7 +34,7 @@ bool DownloadFile::open(const char* target) {
     // does not grow with the target's, so a long target name still fits.
     std::string folder = folderOf(targetPath);
     for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
-        std::string candidate = folder + ".download-" + std::to_string(::getpid()) + "-" +
+        std::string candidate = folder + ".new-" + std::to_string(::getpid()) + "-" +
                                 std::to_string(nextNumber++) + ".part";
         // Created as fopen creates files, so the finished file has the usual mode.
         int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -42,8 +42,8 @@ bool DownloadFile::open(const char* target) {
             if (errno == EEXIST) continue;
             return false;
         }
-        stream = ::fdopen(fd, "wb");
-        if (stream == nullptr) {
+        file = ::fdopen(fd, "wb");
+        if (file == nullptr) {
             ::close(fd);
             ::unlink(candidate.c_str());
             return false;
@@ -55,17 +55,17 @@ bool DownloadFile::open(const char* target) {
     return false;
 }
 
-bool DownloadFile::write(const uint8_t* bytes, size_t count) {
-    if (stream == nullptr || failed) return false;
-    if (count > 0 && std::fwrite(bytes, 1, count, stream) != count) failed = true;
+bool ReplacementFile::write(const void* bytes, size_t count) {
+    if (file == nullptr || failed) return false;
+    if (count > 0 && std::fwrite(bytes, 1, count, file) != count) failed = true;
     return !failed;
 }
 
-bool DownloadFile::commit() {
-    if (stream == nullptr) return false;
-    if (std::fflush(stream) != 0 || std::ferror(stream)) failed = true;
-    if (std::fclose(stream) != 0) failed = true;
-    stream = nullptr;
+bool ReplacementFile::commit() {
+    if (file == nullptr) return false;
+    if (std::fflush(file) != 0 || std::ferror(file)) failed = true;
+    if (std::fclose(file) != 0) failed = true;
+    file = nullptr;
     if (!failed && std::rename(temporaryPath.c_str(), targetPath.c_str()) == 0) {
         temporaryPath.clear();
         return true;
@@ -74,13 +74,20 @@ bool DownloadFile::commit() {
     return false;
 }
 
-void DownloadFile::discard() {
-    if (stream != nullptr) {
-        std::fclose(stream);
-        stream = nullptr;
+void ReplacementFile::discard() {
+    if (file != nullptr) {
+        std::fclose(file);
+        file = nullptr;
     }
     if (!temporaryPath.empty()) {
         std::remove(temporaryPath.c_str());
         temporaryPath.clear();
     }
+}
+
+bool replaceFileAtomically(const char* path, const std::function<bool(ReplacementFile&)>& writer) {
+    ReplacementFile file;
+    if (!file.open(path)) return false;
+    if (!writer(file)) return false;
+    return file.commit();
 }
