@@ -3,6 +3,7 @@
 #include "values/saturate.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,35 +14,94 @@ constexpr int MAX_PRECISION = 40;
 constexpr int FIXED_TEXT_CAPACITY = 512;
 constexpr int FIXED_LIMIT = FIXED_TEXT_CAPACITY - 1;
 
-// "%#.*g" as the C standard defines it. The C library's own %g is not used:
-// for magnitudes in [9999999999.5, 1e10) at ten digits it prints "1.e+10",
-// losing the zeros the "#" flag must keep. The style follows the exponent X
-// of the value rounded to p digits: fixed with p - 1 - X decimals when
-// -4 <= X < p, otherwise exponent form with p - 1 decimals.
+// Integers below this have at most ten digits: at ten significant digits or
+// more they print as their digits in the fixed style, and trimming removes
+// the point and the zeros after it.
+constexpr double INTEGER_TEXT_LIMIT = 1e10;
+
+constexpr char DIGIT_PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The decimal digits of v at out, then a NUL; returns the NUL's place.
+char* writeDigits(uint64_t v, char* out) {
+    char backwards[20];
+    int n = 0;
+    while (v >= 100) {
+        const unsigned pair = static_cast<unsigned>(v % 100) * 2;
+        v /= 100;
+        backwards[n++] = DIGIT_PAIRS[pair + 1];
+        backwards[n++] = DIGIT_PAIRS[pair];
+    }
+    if (v >= 10) {
+        backwards[n++] = DIGIT_PAIRS[v * 2 + 1];
+        backwards[n++] = DIGIT_PAIRS[v * 2];
+    } else {
+        backwards[n++] = static_cast<char>('0' + v);
+    }
+    while (n > 0) *out++ = backwards[--n];
+    *out = 0;
+    return out;
+}
+
+// Trailing zeros go while the text is longer than two bytes, then a point
+// that ends it; text..end holds no exponent.
+void trimFixed(char* text, char* end) {
+    while (end - text > 2 && end[-1] == '0') --end;
+    if (end > text && end[-1] == '.') --end;
+    *end = 0;
+}
+
+// "%#.*g" as the C standard defines it, trimmed, from one "%#.*e". The C
+// library's own %g is not used: for magnitudes in [9999999999.5, 1e10) at
+// ten digits it prints "1.e+10", losing the zeros the "#" flag must keep.
+// The style follows the exponent X of the value rounded to p digits: fixed
+// with p - 1 - X decimals when -4 <= X < p, otherwise exponent form with
+// p - 1 decimals. Both round the value at the same decimal place, 10^(X-p+1),
+// so the fixed text holds the exponent form's p digits with the point moved.
 void writeGeneral(double value, int p, char* buffer) {
-    std::snprintf(buffer, NUMBER_TEXT_CAPACITY, "%#.*e", p - 1, value);
-    const char* e = std::strchr(buffer, 'e');
-    int exponent = std::atoi(e + 1);
-    if (exponent >= -4 && exponent < p) {
-        std::snprintf(buffer, NUMBER_TEXT_CAPACITY, "%#.*f", p - 1 - exponent, value);
+    char e[NUMBER_TEXT_CAPACITY];
+    std::snprintf(e, sizeof e, "%#.*e", p - 1, value);
+    const char* mark = std::strchr(e, 'e');
+    const int exponent = std::atoi(mark + 1);
+    if (exponent < -4 || exponent >= p) {
+        // The exponent form keeps its zeros; a point right before the 'e'
+        // goes.
+        size_t length = static_cast<size_t>(mark - e);
+        std::memcpy(buffer, e, length);
+        if (buffer[length - 1] == '.') --length;
+        std::strcpy(buffer + length, mark);
+        return;
     }
-}
+    // The p significant digits, without the point after the first.
+    const bool negative = e[0] == '-';
+    const char* first = negative ? e + 1 : e;
+    char digits[MAX_PRECISION];
+    digits[0] = first[0];
+    std::memcpy(digits + 1, first + 2, static_cast<size_t>(p - 1));
 
-void removeByte(char* at) {
-    std::memmove(at, at + 1, std::strlen(at + 1) + 1);
-}
-
-void trimGeneral(char* buffer) {
-    char* digits = buffer[0] == '-' ? buffer + 1 : buffer;
-    if (digits[0] == '0' && digits[1] == '.') removeByte(digits);
-
-    char* cut = std::strchr(buffer, 'e');
-    if (cut == nullptr) {
-        size_t length = std::strlen(buffer);
-        while (length > 2 && buffer[length - 1] == '0') buffer[--length] = 0;
-        cut = buffer + length;
+    char* out = buffer;
+    if (negative) *out++ = '-';
+    if (exponent < 0) {
+        // A leading "0." loses its zero.
+        *out++ = '.';
+        for (int i = -1; i > exponent; --i) *out++ = '0';
+        std::memcpy(out, digits, static_cast<size_t>(p));
+        out += p;
+    } else if (exponent == 0 && digits[0] == '0') {
+        // Zero: "0." and p - 1 zeros, which also lose the leading zero.
+        *out++ = '.';
+        std::memcpy(out, digits + 1, static_cast<size_t>(p - 1));
+        out += p - 1;
+    } else {
+        std::memcpy(out, digits, static_cast<size_t>(exponent + 1));
+        out += exponent + 1;
+        *out++ = '.';
+        std::memcpy(out, digits + exponent + 1, static_cast<size_t>(p - 1 - exponent));
+        out += p - 1 - exponent;
     }
-    if (cut > buffer && cut[-1] == '.') removeByte(cut - 1);
+    trimFixed(buffer, out);
 }
 
 }  // namespace
@@ -57,8 +117,14 @@ char* formatNumberText(double value, int precision, char* buffer) {
         return buffer;
     }
     int p = precision < 1 ? 1 : (precision > MAX_PRECISION ? MAX_PRECISION : precision);
+    const double magnitude = std::fabs(value);
+    if (p >= 10 && magnitude < INTEGER_TEXT_LIMIT && value != 0.0 && magnitude == std::floor(magnitude)) {
+        char* out = buffer;
+        if (value < 0) *out++ = '-';
+        writeDigits(static_cast<uint64_t>(magnitude), out);
+        return buffer;
+    }
     writeGeneral(value, p, buffer);
-    trimGeneral(buffer);
     return buffer;
 }
 
