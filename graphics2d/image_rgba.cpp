@@ -1,7 +1,5 @@
 #include "graphics2d/image_rgba.h"
 
-#include "graphics2d/colour.h"
-
 #include <cstring>
 
 ImageRgba::~ImageRgba() { delete[] rgba; }
@@ -14,7 +12,7 @@ void ImageRgba::free() {
     capacity = 0;
 }
 
-void ImageRgba::prepare(int32_t newWidth, int32_t newHeight) {
+void ImageRgba::prepareUnset(int32_t newWidth, int32_t newHeight) {
     const int32_t needed = newWidth * newHeight * 4;
     if (capacity < needed) {
         delete[] rgba;
@@ -23,18 +21,11 @@ void ImageRgba::prepare(int32_t newWidth, int32_t newHeight) {
     }
     width = newWidth;
     height = newHeight;
-    std::memset(rgba, 0, static_cast<size_t>(needed));
 }
 
-void putKeyedPixel(uint8_t* out, uint8_t r, uint8_t g, uint8_t b, int32_t colourKey) {
-    if (rgbToColour(r, g, b) == colourKey) {
-        out[0] = out[1] = out[2] = out[3] = 0;
-        return;
-    }
-    out[0] = r;
-    out[1] = g;
-    out[2] = b;
-    out[3] = 255;
+void ImageRgba::prepare(int32_t newWidth, int32_t newHeight) {
+    prepareUnset(newWidth, newHeight);
+    std::memset(rgba, 0, static_cast<size_t>(newWidth) * static_cast<size_t>(newHeight) * 4);
 }
 
 bool imageSizeFits(int64_t width, int64_t height) {
