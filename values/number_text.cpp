@@ -53,6 +53,33 @@ void trimFixed(char* text, char* end) {
     *end = 0;
 }
 
+// The fixed style of p significant digits whose first has the decimal
+// exponent X (-4 <= X < p), trimmed: a leading "0." loses its zero, trailing
+// zeros go while the text is longer than two bytes, then a point that ends
+// it.
+void writeFixed(bool negative, const char* digits, int p, int exponent, char* buffer) {
+    char* out = buffer;
+    if (negative) *out++ = '-';
+    if (exponent < 0) {
+        *out++ = '.';
+        for (int i = -1; i > exponent; --i) *out++ = '0';
+        std::memcpy(out, digits, static_cast<size_t>(p));
+        out += p;
+    } else if (exponent == 0 && digits[0] == '0') {
+        // Zero: "0." and p - 1 zeros, which also lose the leading zero.
+        *out++ = '.';
+        std::memcpy(out, digits + 1, static_cast<size_t>(p - 1));
+        out += p - 1;
+    } else {
+        std::memcpy(out, digits, static_cast<size_t>(exponent + 1));
+        out += exponent + 1;
+        *out++ = '.';
+        std::memcpy(out, digits + exponent + 1, static_cast<size_t>(p - 1 - exponent));
+        out += p - 1 - exponent;
+    }
+    trimFixed(buffer, out);
+}
+
 // "%#.*g" as the C standard defines it, trimmed, from one "%#.*e". The C
 // library's own %g is not used: for magnitudes in [9999999999.5, 1e10) at
 // ten digits it prints "1.e+10", losing the zeros the "#" flag must keep.
@@ -80,28 +107,51 @@ void writeGeneral(double value, int p, char* buffer) {
     char digits[MAX_PRECISION];
     digits[0] = first[0];
     std::memcpy(digits + 1, first + 2, static_cast<size_t>(p - 1));
+    writeFixed(negative, digits, p, exponent, buffer);
+}
 
-    char* out = buffer;
-    if (negative) *out++ = '-';
-    if (exponent < 0) {
-        // A leading "0." loses its zero.
-        *out++ = '.';
-        for (int i = -1; i > exponent; --i) *out++ = '0';
-        std::memcpy(out, digits, static_cast<size_t>(p));
-        out += p;
-    } else if (exponent == 0 && digits[0] == '0') {
-        // Zero: "0." and p - 1 zeros, which also lose the leading zero.
-        *out++ = '.';
-        std::memcpy(out, digits + 1, static_cast<size_t>(p - 1));
-        out += p - 1;
-    } else {
-        std::memcpy(out, digits, static_cast<size_t>(exponent + 1));
-        out += exponent + 1;
-        *out++ = '.';
-        std::memcpy(out, digits + exponent + 1, static_cast<size_t>(p - 1 - exponent));
-        out += p - 1 - exponent;
+// Ten significant digits of a value in the fixed style's range without the
+// C library, where that is sure to give its digits: |value| x 10^(9 - X) is
+// one multiplication by an exact power of ten, off the exact product by at
+// most 10^10 x 2^-53 (about 1.1e-6), so unless it lies that close to a half
+// its rounding is the exact product's, and so the digits "%#.9e" prints.
+// Values near a half, or whose exponent is in doubt, are left to
+// writeGeneral: false, nothing written.
+constexpr double POWERS_OF_TEN[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13};
+constexpr double HALF_MARGIN = 1e-5;
+constexpr double LOG10_OF_2 = 0.30102999566398120;
+
+bool writeTenDigits(double value, char* buffer) {
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= 1e-4 && magnitude < 1e10)) return false;
+    int binary = 0;
+    std::frexp(magnitude, &binary);
+    // An estimate of the decimal exponent, put right below.
+    int exponent = static_cast<int>(std::floor((binary - 1) * LOG10_OF_2));
+    double scaled = 0.0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (exponent < -4 || exponent > 9) return false;
+        scaled = magnitude * POWERS_OF_TEN[9 - exponent];
+        if (scaled < 1e9) {
+            --exponent;
+        } else if (scaled >= 1e10 - 0.5) {
+            ++exponent;
+        } else {
+            break;
+        }
     }
-    trimFixed(buffer, out);
+    // The exact product lies in [1e9, 1e10 - 0.5), so X is the value's own
+    // exponent and rounding keeps ten digits; near either end the product
+    // is not sure to, and the C library decides.
+    if (!(scaled >= 1e9 + HALF_MARGIN && scaled < 1e10 - 0.5 - HALF_MARGIN)) return false;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) <= HALF_MARGIN) return false;
+    const uint64_t rounded = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    char digits[12];
+    writeDigits(rounded, digits);
+    writeFixed(value < 0, digits, 10, exponent, buffer);
+    return true;
 }
 
 }  // namespace
@@ -124,6 +174,7 @@ char* formatNumberText(double value, int precision, char* buffer) {
         writeDigits(static_cast<uint64_t>(magnitude), out);
         return buffer;
     }
+    if (p == 10 && writeTenDigits(value, buffer)) return buffer;
     writeGeneral(value, p, buffer);
     return buffer;
 }

@@ -2,7 +2,9 @@
 // two C library calls ("%#.*e" for the exponent, then "%#.*f" for the fixed
 // style) and the trimming rules applied to their text. The runtime now
 // writes integers itself and makes the fixed style from the one "%#.*e";
-// every text must come out the same, byte for byte.
+// every text must come out the same, byte for byte. (It also works out ten
+// digits of most fixed-style numbers by one multiplication, where that is
+// sure to give the library's digits.)
 #include "values/number_text.h"
 
 #include <gtest/gtest.h>
@@ -142,7 +144,8 @@ TEST(NumberTextHistory, IntegersAndThePlacesWhereTheStyleChanges) {
 }
 
 // Any bit pattern, the magnitudes programs show most, short decimals (money,
-// halves, tenths) whose trailing zeros are cut, and other precisions.
+// halves, tenths) whose trailing zeros are cut, values where the tenth
+// digit's rounding is a near thing, and other precisions.
 TEST(NumberTextHistory, AnyDoubleGivesTheSameText) {
     Comparison c;
     std::mt19937_64 random(2026);
@@ -156,6 +159,15 @@ TEST(NumberTextHistory, AnyDoubleGivesTheSameText) {
         ASSERT_TRUE(c.rule(decimal));
         ASSERT_TRUE(c.rule(static_cast<double>(static_cast<float>(common))));
     }
+    // Halfway between two ten-digit decimals, give or take a few steps of
+    // the double: where the tenth digit's rounding is decided.
+    for (int i = 0; i < 100000 / SCALE; ++i) {
+        const double d = static_cast<double>(1000000000 + random() % 9000000000ull) + 0.5;
+        double v = d / std::pow(10.0, static_cast<double>(random() % 14));
+        const int steps = static_cast<int>(random() % 7) - 3;
+        for (int k = 0; k < std::abs(steps); ++k) v = std::nextafter(v, steps < 0 ? 0.0 : INFINITY);
+        ASSERT_TRUE(c.rule(v));
+    }
     for (int i = 0; i < 100000 / SCALE; ++i) {
         const int p = 1 + static_cast<int>(random() % 42) - 1;  // 0 and 41 are held to 1 and 40
         ASSERT_TRUE(c.precision(fromBits(random()), p));
@@ -165,7 +177,7 @@ TEST(NumberTextHistory, AnyDoubleGivesTheSameText) {
         for (int p = 0; p <= 41; ++p) ASSERT_TRUE(c.precision(special, p));
         ASSERT_TRUE(c.rule(special));
     }
-    EXPECT_GT(c.compared, 1400000 / SCALE);
+    EXPECT_GT(c.compared, 1500000 / SCALE);
 }
 
 }  // namespace
