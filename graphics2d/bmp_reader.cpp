@@ -5,8 +5,10 @@
 
 #include "files/fopen_case.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -98,6 +100,45 @@ bool compressionSupported(InputFile& in, const BmpHeader& h) {
     return red == 0xFF0000u && green == 0xFF00u && blue == 0xFFu;
 }
 
+// The pixel block of one read. Pictures are read one after another, so a
+// buffer of up to KEPT_BLOCK_BYTES is kept for the next read instead of being
+// given back: fresh memory costs a page fault for every 4 KB that the file's
+// bytes are copied into. Larger blocks are given back after their read.
+constexpr size_t KEPT_BLOCK_BYTES = 1u << 20;
+
+class PixelBlock {
+public:
+    explicit PixelBlock(size_t size) {
+        if (size <= keptCapacity && kept) {
+            bytes = std::move(kept);
+        } else {
+            kept.reset();
+            keptCapacity = 0;
+            bytes.reset(new (std::nothrow) uint8_t[size]);
+        }
+        capacity = bytes ? std::max(size, keptCapacity) : 0;
+    }
+    ~PixelBlock() {
+        if (bytes && capacity <= KEPT_BLOCK_BYTES) {
+            kept = std::move(bytes);
+            keptCapacity = capacity;
+        }
+    }
+    PixelBlock(const PixelBlock&) = delete;
+    PixelBlock& operator=(const PixelBlock&) = delete;
+
+    uint8_t* get() const { return bytes.get(); }
+
+private:
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t capacity = 0;
+    static std::unique_ptr<uint8_t[]> kept;
+    static size_t keptCapacity;
+};
+
+std::unique_ptr<uint8_t[]> PixelBlock::kept;
+size_t PixelBlock::keptCapacity = 0;
+
 // One row of the file into RGBA: palette indices, or B, G, R (and a byte
 // that is ignored) per pixel.
 template <int BYTES_PER_PIXEL>
@@ -109,10 +150,14 @@ void convertRow(const uint8_t* row, int64_t width, uint8_t* out, int32_t colourK
         // same word, opaque, or 0 for the key.
         const uint32_t colour = bgr[2] | static_cast<uint32_t>(bgr[1]) << 8 | static_cast<uint32_t>(bgr[0]) << 16;
         const uint32_t pixel = colour == key ? 0u : colour | 0xFF000000u;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        std::memcpy(out, &pixel, sizeof pixel);  // R in the first byte
+#else
         out[0] = static_cast<uint8_t>(pixel);
         out[1] = static_cast<uint8_t>(pixel >> 8);
         out[2] = static_cast<uint8_t>(pixel >> 16);
         out[3] = static_cast<uint8_t>(pixel >> 24);
+#endif
     }
 }
 
@@ -146,8 +191,8 @@ bool readBmp(InputFile& in, ImageRgba& image, int32_t colourKey) {
 
     // Read straight in: every byte of the block is read before it is used.
     const size_t blockSize = static_cast<size_t>(stride * rows);
-    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[blockSize]);
-    if (!block || !in.seek(h.dataOffset) || !in.readBytes(block.get(), blockSize)) return false;
+    PixelBlock block(blockSize);
+    if (!block.get() || !in.seek(h.dataOffset) || !in.readBytes(block.get(), blockSize)) return false;
 
     // Every output byte is written below.
     image.prepareUnset(static_cast<int32_t>(width), static_cast<int32_t>(rows));
