@@ -157,6 +157,9 @@ void resolving(const std::string& archivePath, int rounds) {
                 unpacked.resize(static_cast<size_t>(e.length));
                 lzo_uint produced = unpacked.size();
                 lzo1x_decompress_safe(block.data() + 4, block.size() - 4, unpacked.data(), &produced, nullptr);
+                // A new file, as the resolver writes one after removing the
+                // last (rewriting one in place costs a file system more).
+                std::remove(peerOut.c_str());
                 FILE* out = std::fopen(peerOut.c_str(), "wb");
                 std::fwrite(unpacked.data(), 1, produced, out);
                 std::fclose(out);
