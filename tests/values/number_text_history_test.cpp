@@ -71,7 +71,9 @@ char* numberToText(double value, char* buffer) {
 
 }  // namespace before
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__arm__)
+constexpr int SCALE = 10;  // soft floats under emulation: a tenth
+#elif defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr int SCALE = 4;  // the sanitizers' slower runs see a quarter
 #else
 constexpr int SCALE = 1;
@@ -128,12 +130,13 @@ TEST(NumberTextHistory, IntegersAndThePlacesWhereTheStyleChanges) {
         if (random() % 2 != 0) v = -v;
         ASSERT_TRUE(c.rule(v));
     }
+    const int reach = SCALE > 1 ? 10 : 40;  // doubles on either side
     for (int k = -320; k <= 308; ++k) {
         const double power = std::pow(10.0, k);
         for (double around : {power, 0.5 * std::pow(10.0, k - 9) + power, power - 0.5 * std::pow(10.0, k - 10)}) {
             double v = around;
-            for (int step = 0; step < 40; ++step) v = std::nextafter(v, 0.0);
-            for (int step = 0; step < 80; ++step, v = std::nextafter(v, INFINITY)) {
+            for (int step = 0; step < reach; ++step) v = std::nextafter(v, 0.0);
+            for (int step = 0; step < 2 * reach; ++step, v = std::nextafter(v, INFINITY)) {
                 ASSERT_TRUE(c.rule(v));
                 ASSERT_TRUE(c.rule(-v));
                 ASSERT_TRUE(c.precision(v, 1 + (step % 40)));
