@@ -57,9 +57,19 @@ void Surface::fromRgba(const ImageRgba& image, int32_t colour, const SurfaceRect
             uint16_t* out = pixels + static_cast<size_t>(r) * width;
             uint8_t keyed = 0;
             for (int32_t c = 0; c < width; ++c, p += 4) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+                // The pixel's four bytes as one word, R in the low byte.
+                uint32_t word;
+                std::memcpy(&word, p, sizeof word);
+                const uint32_t rgb = ((word & 0xF8u) << 8) | ((word >> 5) & 0x07E0u) | ((word >> 19) & 0x001Fu);
+                const uint32_t key = (word >> 24) == 0 ? 0xFFFFu : 0u;
+                out[c] = static_cast<uint16_t>((rgb & ~key) | (colourKey & key));
+                keyed = static_cast<uint8_t>(keyed | (key & 1u));
+#else
                 const bool key = p[3] == 0;
                 out[c] = key ? colourKey : rgbToRgb565(p[0], p[1], p[2]);
                 keyed = static_cast<uint8_t>(keyed | key);
+#endif
             }
             if (keyed != 0) {
                 rowFlags[r] = 1;
