@@ -396,10 +396,15 @@ def main():
     p.add_argument("--build-dir")
     args = p.parse_args()
     {"ends": case_ends, "whole": case_whole, "media": case_media, "run-command": case_run_command}[args.case](args)
+    return finish(args.case)
+
+
+def finish(case):
+    """The exit status of a case, after a line on how it went."""
     if failures:
         print("%d failed" % len(failures))
         return 1
-    print("%s: passed" % args.case)
+    print("%s: passed" % case)
     return 0
 
 

@@ -51,7 +51,8 @@ TEST_F(InputTest, MissingDevicesAreReportedAndReadAsNothing) {
             enter = keyState(KEY_ENTER);
         });
         EXPECT_EQ(enter, c.gpio ? 1.0 : 0.0);
-        EXPECT_EQ(polled, c.gpio ? "" : "GPIO READ ERROR\nGPIO READ ERROR\n");
+        // The second failure within a second goes uncounted in the log.
+        EXPECT_EQ(polled, c.gpio ? "" : "GPIO READ ERROR\n");
         EXPECT_EQ(inputDevice->buttonWord, c.gpio ? 0x1100u : 0u);
 
         MouseState m;
