@@ -76,6 +76,15 @@ class Game:
         check(False, what + ": not reached in %d s" % timeout)
         return False
 
+    def wait_for_line(self, line, timeout):
+        """Until the program has printed line (its output is line-buffered)."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline and self.proc.poll() is None:
+            if line in self.out().splitlines():
+                return True
+            time.sleep(0.05)
+        return check(False, "%r never printed" % line)
+
     def ended_within(self, seconds):
         """The exit status when the run ends within seconds, else None (the
         run is then killed)."""
@@ -165,6 +174,9 @@ def window_game(args, xserver):
     installed = Installed(args.program)
     env = clean_env(DISPLAY=xserver.display, WOBBET_HOST_WINDOW="1", WOBBET_HOST_WINDOW_SCALE="1",
                     WOBBET_HOST_DUMP_DIR=installed.frames)
+    # Under the sanitizers: the X11 library's own leftovers are not the game's.
+    suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "x11_leaks.supp")
+    env["LSAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS"), "suppressions=" + suppressions]))
     game = Game(installed, env)
     w = xserver.game_window()
     check(w is not None, "no game window appeared")
@@ -343,7 +355,7 @@ def case_messages(args):
     # No settings at all: one line says how to play; the run waits (and an
     # interrupt ends it through END).
     game = Game(installed, clean_env())
-    time.sleep(1.5)
+    game.wait_for_line("Init OK", 30)
     game.proc.send_signal(signal.SIGINT)
     status = game.ended_within(10)
     lines = host_lines(game.err())
@@ -361,7 +373,8 @@ def case_messages(args):
 
     # No input device: the read errors are counted, not printed each.
     game = Game(installed, clean_env(WOBBET_HOST_NO_GPIO="1"))
-    time.sleep(2.5)
+    if game.wait_for_line("Init OK", 30):
+        time.sleep(2.5)
     game.proc.send_signal(signal.SIGTERM)
     status = game.ended_within(10)
     errors = [line for line in game.out().splitlines() if line.startswith("GPIO READ ERROR")]
