@@ -1,10 +1,9 @@
 #include "runtime/gp2x/host/host_window.h"
 
 #include "runtime/gp2x/host/host_display.h"
+#include "runtime/gp2x/host/host_input.h"
 #include "runtime/gp2x/host/host_log.h"
 #include "runtime/gp2x/host/host_settings.h"
-
-#include "runtime/gp2x/host/host_input.h"
 
 #include <SDL/SDL.h>
 
@@ -59,6 +58,7 @@ bool open() {
     setenv("SDL_VIDEODRIVER", "x11", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) noWindow(SDL_GetError());
     window.scale = hostSettings().windowScale;
+    window.inputGeneration = hostSettingsGeneration();
     window.surface = SDL_SetVideoMode(static_cast<int>(SCREEN_W) * window.scale,
                                       static_cast<int>(SCREEN_H) * window.scale, 16, SDL_SWSURFACE);
     if (!window.surface) {
