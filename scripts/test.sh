@@ -5,7 +5,7 @@
 # under emulation (scripts/test-arm.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/setup.sh"
+"$top/scripts/setup.sh" all
 jobs=$(nproc 2>/dev/null || echo 2)
 
 run_suite() {
