@@ -1,6 +1,6 @@
 #include "network/http_download.h"
 
-#include "network/download_file.h"
+#include "files/atomic_file.h"
 #include "network/http_response.h"
 #include "network/socket_layer.h"
 #include "values/saturate.h"
@@ -112,7 +112,7 @@ int httpGetToFile(NetSession*, const char* host, const char* path, int port, con
         return 0;
     }
 
-    DownloadFile file;
+    AtomicFile file;
     if (!file.open(fileName)) {
         std::printf("can't write to file: %s\n", fileName);
         return 0;
