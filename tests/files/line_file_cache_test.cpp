@@ -117,7 +117,9 @@ TEST_F(LineFiles, AFileBeyondTheTailCapIsReadButNeverWrittenBack) {
         testing::internal::GetCapturedStdout();
     });
     EXPECT_GE(growthKb, 0);
-    EXPECT_LT(growthKb, 4 * static_cast<long>(LINE_FILE_TAIL_MAX) / 1024);
+    // A few times the cap (a growing buffer, the sanitizers' quarantine),
+    // far from the half gigabyte.
+    EXPECT_LT(growthKb, 16 * static_cast<long>(LINE_FILE_TAIL_MAX) / 1024);
 
     testing::internal::CaptureStdout();
     EXPECT_EQ(read("huge.txt", 255), "line 255");
