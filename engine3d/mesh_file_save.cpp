@@ -54,16 +54,15 @@ int MeshObject::save(const char* path) const {
         header.real(texU.data[k]);
         header.real(k < texV.count ? texV.data[k] : 0.0f);
     }
-    bool written = replaceFileAtomically(path, [&](ReplacementFile& file) {
-        if (!file.write(header.bytes.data(), header.bytes.size())) return false;
-        // Frame by frame, so a large mesh is never held twice in memory.
-        for (int32_t i = 0; i < frames.count; ++i) {
-            ByteWriter block;
-            writeFrame(block, frames.data[i]);
-            if (!file.write(block.bytes.data(), block.bytes.size())) return false;
-        }
-        return true;
-    });
+    AtomicFile file;
+    bool written = file.open(path) && file.write(header.bytes.data(), header.bytes.size());
+    // Frame by frame, so a large mesh is never held twice in memory.
+    for (int32_t i = 0; written && i < frames.count; ++i) {
+        ByteWriter block;
+        writeFrame(block, frames.data[i]);
+        written = file.write(block.bytes.data(), block.bytes.size());
+    }
+    written = written && file.commit();
     if (!written) {
         std::printf("can't write to file: %s\n", path);
         return 0;

@@ -1,40 +1,54 @@
-// Replacing a file whole: the new contents go to a new file in the target's
-// folder, which takes the target's place by rename only once every write and
-// the close succeeded, so a failed write never destroys the old file.
+// Whole-file writes that never leave the target half-written: the bytes go
+// to a new file beside the target (the path fopen_case opens for writing
+// that name), every write is checked, and only a file that was written,
+// flushed and closed without error is renamed into the target's place. On
+// any failure, or when the writer is dropped without a commit, the new file
+// is removed and the old target stays as it was.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <string>
 
-class ReplacementFile {
+class AtomicFile {
 public:
-    ReplacementFile() = default;
-    ~ReplacementFile();
-    ReplacementFile(const ReplacementFile&) = delete;
-    ReplacementFile& operator=(const ReplacementFile&) = delete;
+    AtomicFile() = default;
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // Creates the new file beside the target (the path fopen_case opens for
-    // writing that name); false when that is not possible.
+    // Creates the new file beside the target; false when that is not
+    // possible. A target that exists and is not a regular file (a device, a
+    // pipe) is written in place, as it cannot be replaced.
     bool open(const char* target);
     // False on a write error; nothing more is written after one.
     bool write(const void* bytes, size_t count);
-    // The open stream, for writers that print; its errors are seen by commit.
+    // The open stream, for writers that fill it themselves (libpng); their
+    // errors are seen by commit through the stream's error flag.
     FILE* stream() const { return file; }
-    // Closes the new file and puts it in the target's place; false (and the
-    // new file removed) when any write, the close or the rename failed.
+    // Marks the file as failed: commit will not replace the target.
+    void fail() { failed = true; }
+    // Flushes, syncs and closes the new file and puts it in the target's
+    // place; false (and the new file removed) when any write, the close or
+    // the rename failed.
     bool commit();
-
-private:
+    // Drops the new file; the target stays untouched.
     void discard();
 
+private:
     std::string targetPath;
-    std::string temporaryPath;
+    std::string temporaryPath;  // empty when writing in place
     FILE* file = nullptr;
     bool failed = false;
 };
 
-// Opens a replacement for path, lets writer fill it (false from the writer
-// abandons it) and commits it. True when the file was replaced.
-bool replaceFileAtomically(const char* path, const std::function<bool(ReplacementFile&)>& writer);
+// A test seam: called with the new file's and the target's paths after the
+// new file is closed and before it is renamed, so that a test can end the
+// process right there. Null (the default) calls nothing.
+using AtomicFileCommitHook = void (*)(const char* temporaryPath, const char* targetPath);
+void setAtomicFileCommitHook(AtomicFileCommitHook hook);
+
+// Writes the whole byte run to the target through an AtomicFile; true only
+// when the target now holds exactly these bytes.
+bool writeWholeFileAtomically(const char* target, const uint8_t* bytes, size_t count);

@@ -82,16 +82,17 @@ int FileChannel::openForRead(const char* name) {
     return 1;
 }
 
-void FileChannel::close() {
-    if (file != nullptr) std::fclose(file);
+bool FileChannel::close() {
+    bool closed = file == nullptr || std::fclose(file) == 0;
     file = nullptr;
     size = 0;
     position = 0;
+    return closed;
 }
 
 double openFileChannel(double channel, const RtString& name, double mode) {
     FileChannel& c = channelAt(channel);
-    c.close();
+    if (!c.close()) failWithRuntimeError(ERR_FILE_ACCESS);
     if (mode != 0) return c.openForRead(name.cStr()) ? 1.0 : 0.0;
     c.file = fopen_case(name.cStr(), "wb");
     if (c.file == nullptr) c.file = std::fopen(name.cStr(), "wb");
@@ -99,10 +100,16 @@ double openFileChannel(double channel, const RtString& name, double mode) {
     return c.file != nullptr ? 1.0 : 0.0;
 }
 
-void closeFileChannel(double channel) { channelAt(channel).close(); }
+void closeFileChannel(double channel) {
+    if (!channelAt(channel).close()) failWithRuntimeError(ERR_FILE_ACCESS);
+}
 
 void closeAllFileChannels() {
-    for (FileChannel& c : fileChannels) c.close();
+    for (int i = 0; i < FILE_CHANNEL_COUNT; ++i) {
+        if (fileChannels[i].close()) continue;
+        std::printf("file channel %d: written data lost on close\n", i);
+        raiseRuntimeError(ERR_FILE_ACCESS);
+    }
 }
 
 void setUpFileChannels() {

@@ -22,8 +22,9 @@ struct FileChannel {
     // size. 1 when it opened, 0 when not.
     int openForRead(const char* name);
 
-    // Closes the stream if open; every field back to zero.
-    void close();
+    // Closes the stream if open; every field back to zero. False when the
+    // close failed, as it does when buffered writes could not be written.
+    bool close();
 };
 
 #if UINTPTR_MAX == 0xFFFFFFFFu
@@ -38,11 +39,15 @@ extern FileChannel fileChannels[FILE_CHANNEL_COUNT];
 
 // Mode 0 opens for writing (creating or emptying the file), any other mode
 // for reading. 1.0 when the channel opened, else 0.0.
+// A stream still open on the channel is closed first, as by closeFileChannel.
 double openFileChannel(double channel, const RtString& name, double mode);
+// A close that fails (written bytes that never reached the file) ends the
+// program with ERR_FILE_ACCESS, as a failed write does.
 void closeFileChannel(double channel);
 
-// Closes every channel without a test or message: the exit-time handler, and
-// a hook before the process hands itself to another program.
+// Closes every channel: the exit-time handler, and a hook before the process
+// hands itself to another program. A close that fails prints one line and
+// stores ERR_FILE_ACCESS; the program is already ending.
 void closeAllFileChannels();
 
 // Static set-up: every channel closed.

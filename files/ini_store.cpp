@@ -1,9 +1,11 @@
 #include "files/ini_store.h"
 
 #include "files/archive.h"
+#include "files/atomic_file.h"
 #include "files/file_channels.h"
 #include "files/fopen_case.h"
 #include "files/text_lines.h"
+#include "runtime/errors.h"
 
 #include <cstdio>
 #include <cstring>
@@ -145,6 +147,30 @@ bool holdsLineEnd(const RtString& text) {
     return std::strpbrk(text.cStr(), "\r\n") != nullptr;
 }
 
+// Why a section name or key would not come back from a saved file as it was
+// given, or null when it would. A line end splits the entry; the loader ends
+// a section name at a blank or '=' and a key at a blank or '='; a key that
+// begins with '[' reads back as a header, one that begins with ';' as a
+// comment.
+const char* unsafeSection(const RtString& name) {
+    if (holdsLineEnd(name)) return "a line end";
+    if (std::strpbrk(name.cStr(), " \t=") != nullptr) return "a blank, tab or =";
+    return nullptr;
+}
+
+const char* unsafeKey(const RtString& key) {
+    if (holdsLineEnd(key)) return "a line end";
+    if (std::strpbrk(key.cStr(), " \t=") != nullptr) return "a blank, tab or =";
+    if (key.cStr()[0] == '[' || key.cStr()[0] == ';') return "a leading [ or ;";
+    return nullptr;
+}
+
+// One line and the error code; the store does not change.
+void refuseEntry(const char* what, const RtString& text, const char* why) {
+    std::printf("INI %s refused, it holds %s: %s\n", what, why, text.cStr());
+    raiseRuntimeError(ERR_OUT_OF_RANGE);
+}
+
 }  // namespace
 
 IniStore& iniStore = globalStore.store;
@@ -182,21 +208,18 @@ void IniStore::load(const RtString& name) {
     file.close();
 }
 
-void IniStore::save() {
-    if (dirty != 1 || fileName.length == 0) return;
-    FILE* out = fopen_case(fileName.cStr(), "wb");
-    if (out == nullptr) out = std::fopen(fileName.cStr(), "wb");
-    if (out == nullptr) {
-        std::printf("can't write to file: %s\n", fileName.cStr());
-        return;
-    }
+bool IniStore::save() {
+    if (dirty != 1 || fileName.length == 0) return true;
     std::string text;
     for (int32_t i = 0; i < sections.count; ++i)
         if (sections.data[i].name.size() == 0) appendSectionText(text, sections.data[i]);
     for (int32_t i = 0; i < sections.count; ++i)
         if (sections.data[i].name.size() != 0) appendSectionText(text, sections.data[i]);
-    bool written = text.empty() || std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    if (std::fclose(out) != 0 || !written) std::printf("can't write to file: %s\n", fileName.cStr());
+    if (writeWholeFileAtomically(fileName.cStr(), reinterpret_cast<const uint8_t*>(text.data()), text.size()))
+        return true;
+    std::printf("can't write to file: %s\n", fileName.cStr());
+    raiseRuntimeError(ERR_FILE_ACCESS);
+    return false;
 }
 
 const RtString* IniStore::findValue(const char* section, const char* key) const {
@@ -227,8 +250,10 @@ void getIniValue(RtString& result, const RtString& section, const RtString& key)
 }
 
 void putIniValue(const RtString& section, const RtString& key, const RtString& value) {
-    // A line end would split the entry when the file is read again.
-    if (holdsLineEnd(section) || holdsLineEnd(key) || holdsLineEnd(value)) return;
+    // What a save could not give back is refused before anything changes.
+    if (const char* why = unsafeSection(section)) return refuseEntry("section", section, why);
+    if (const char* why = unsafeKey(key)) return refuseEntry("key", key, why);
+    if (holdsLineEnd(value)) return refuseEntry("value", value, "a line end");
     DynArray<IniSection>& sections = iniStore.sections;
     int32_t found = findFirst(sections, section.cStr());
     if (key.length == 0) {

@@ -35,8 +35,10 @@ struct IniStore {
 
     // Writes every section back when the store is dirty and named. Sections
     // with the empty name go first, so a load gives back the same entries.
-    // Dirty stays as it was.
-    void save();
+    // Dirty stays as it was. The file is replaced whole or not at all: when
+    // it cannot be written, "can't write to file" is printed, ERR_FILE_ACCESS
+    // stored, the old file kept, and false returned.
+    bool save();
 
     // Releases the name, every section and entry, and the section array.
     void release();
@@ -64,8 +66,12 @@ void getIniValue(RtString& result, const RtString& section, const RtString& key)
 
 // An empty key removes the first section of that name. Otherwise the entry of
 // that key is replaced, removed (empty value) or appended (also with an
-// empty value), in a section appended when there is none of that name. A CR
-// or LF in any of the three texts is refused and nothing changes.
+// empty value), in a section appended when there is none of that name.
+// Texts a save could not give back are refused with one line and
+// ERR_OUT_OF_RANGE stored, and nothing changes: a CR or LF in any of the
+// three; a blank, tab or '=' in the section or key; a key that begins with
+// '[' or ';'. Values are kept as given; a reload skips their leading blanks
+// and tabs and drops trailing bytes below 32, and an empty one is not read.
 void putIniValue(const RtString& section, const RtString& key, const RtString& value);
 
 // Saves iniStore when dirty, then releases it: the exit-time handler.

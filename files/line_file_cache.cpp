@@ -1,6 +1,7 @@
 #include "files/line_file_cache.h"
 
 #include "files/archive.h"
+#include "files/atomic_file.h"
 #include "files/fopen_case.h"
 #include "files/text_lines.h"
 #include "runtime/errors.h"
@@ -32,18 +33,20 @@ void copyIntoSlot(char* slot, const char* text) {
 }
 
 void writeBack(const LineFileCache& cache) {
-    FILE* out = fopen_case(cache.name, "wb");
-    if (out == nullptr) out = std::fopen(cache.name, "wb");
-    if (out == nullptr) {
+    bool written = false;
+    AtomicFile out;
+    if (cache.tailTooLong == 0 && out.open(cache.name)) {
+        for (int32_t i = 0; i <= cache.lastLine; ++i) {
+            out.write(cache.lines[i], std::strlen(cache.lines[i]));
+            out.write("\r\n", 2);
+        }
+        if (cache.tailLength != 0) out.write(cache.tail, cache.tailLength);
+        written = out.commit();
+    }
+    if (!written) {
         std::printf("can't write to file: %s\n", cache.name);
-        return;
+        raiseRuntimeError(ERR_FILE_ACCESS);
     }
-    for (int32_t i = 0; i <= cache.lastLine; ++i) {
-        std::fputs(cache.lines[i], out);
-        std::fputs("\r\n", out);
-    }
-    if (cache.tailLength != 0) std::fwrite(cache.tail, 1, cache.tailLength, out);
-    std::fclose(out);
 }
 
 void clear(LineFileCache& cache) {
@@ -54,13 +57,22 @@ void clear(LineFileCache& cache) {
     std::free(cache.tail);
     cache.tail = nullptr;
     cache.tailLength = 0;
+    cache.tailTooLong = 0;
 }
 
 void keepTail(LineFileCache& cache, FILE* in) {
     std::vector<char> rest;
     char chunk[4096];
     size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) rest.insert(rest.end(), chunk, chunk + got);
+    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
+        if (rest.size() + got > LINE_FILE_TAIL_MAX) {
+            std::printf("line file longer than %d lines and %u more bytes, not written back: %s\n",
+                        static_cast<int>(LINE_FILE_LINES), static_cast<unsigned>(LINE_FILE_TAIL_MAX), cache.name);
+            cache.tailTooLong = 1;
+            return;
+        }
+        rest.insert(rest.end(), chunk, chunk + got);
+    }
     if (rest.empty()) return;
     cache.tail = static_cast<char*>(std::malloc(rest.size()));
     if (cache.tail == nullptr) {
@@ -133,6 +145,7 @@ void setUpLineFileCache() {
     lineFileCache.dirty = 0;
     lineFileCache.tail = nullptr;
     lineFileCache.tailLength = 0;
+    lineFileCache.tailTooLong = 0;
     lineFileCache.select(nullptr);
 }
 

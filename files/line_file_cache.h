@@ -14,6 +14,10 @@
 constexpr int32_t LINE_FILE_LINES = 256;
 constexpr int32_t LINE_FILE_SLOT_SIZE = 1024;  // 1023 characters and the NUL
 constexpr int32_t LINE_FILE_NAME_SIZE = 1024;
+// The most a loaded file may hold behind its last cached line. A longer file
+// is read in its first 256 lines but never written back, since the write
+// would lose what lies beyond the cap.
+constexpr uint32_t LINE_FILE_TAIL_MAX = 1u << 20;
 
 struct LineFileCache {
     // The file name as the program gave it; empty when nothing is cached.
@@ -26,13 +30,17 @@ struct LineFileCache {
     // unchanged behind it (malloc'd; null when there was nothing).
     char* tail;
     uint32_t tailLength;
+    // 1 when the loaded file went on beyond LINE_FILE_TAIL_MAX.
+    uint8_t tailTooLong;
 
     // Makes name the cached file: nothing happens when it already is;
     // otherwise the cached file is written back when dirty, the cache
     // cleared and the file loaded. A null name only writes back and clears.
     // 0.0 on success; 3.0 (with ERR_FILE_ACCESS stored) when the file could
     // not be loaded. A name that is empty or does not fit the name field is
-    // never cached: every access to it fails so.
+    // never cached: every access to it fails so. The write-back replaces the
+    // file whole or not at all; when it cannot, "can't write to file" is
+    // printed and ERR_FILE_ACCESS stored, and the old file stays.
     double select(const char* name);
 };
 

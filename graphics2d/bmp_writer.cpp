@@ -1,7 +1,7 @@
 // The BMP writer: 24-bit, bottom-up, rows padded to 4 bytes.
 #include "graphics2d/image_rgba.h"
 
-#include "files/fopen_case.h"
+#include "files/atomic_file.h"
 
 #include <cstdio>
 #include <vector>
@@ -49,16 +49,15 @@ std::vector<uint8_t> headers(int32_t width, int32_t height, uint32_t stride) {
 int saveBmpRgb565(const char* fileName, const uint16_t* pixels, int32_t width, int32_t height) {
     // A surface without pixels has nothing to save.
     if (!fileName || !pixels || width <= 0 || height <= 0) return 0;
-    FILE* file = fopen_case(fileName, "wb");
-    if (!file) file = std::fopen(fileName, "wb");
-    if (!file) {
+    AtomicFile file;
+    if (!file.open(fileName)) {
         std::printf("can't write to file: %s\n", fileName);
         std::printf("can't open out file %s\n", fileName);
         return 0;
     }
     const uint32_t stride = (3u * static_cast<uint32_t>(width) + 3u) & ~3u;
     const std::vector<uint8_t> head = headers(width, height, stride);
-    bool written = std::fwrite(head.data(), 1, head.size(), file) == head.size();
+    bool written = file.write(head.data(), head.size());
     std::vector<uint8_t> row(stride, 0);
     for (int32_t y = height - 1; written && y >= 0; --y) {
         const uint16_t* in = pixels + static_cast<size_t>(y) * width;
@@ -68,8 +67,11 @@ int saveBmpRgb565(const char* fileName, const uint16_t* pixels, int32_t width, i
             row[3 * x + 1] = static_cast<uint8_t>((p >> 3) & 0xFC);
             row[3 * x + 2] = static_cast<uint8_t>((p >> 11) << 3);
         }
-        written = std::fwrite(row.data(), 1, stride, file) == stride;
+        written = file.write(row.data(), stride);
     }
-    if (std::fclose(file) != 0) written = false;
-    return written ? 1 : 0;
+    if (!file.commit()) {
+        std::printf("can't write to file: %s\n", fileName);
+        return 0;
+    }
+    return 1;
 }

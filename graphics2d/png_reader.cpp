@@ -47,12 +47,13 @@ int64_t fileLength(FILE* file) {
 }
 
 // 0 for a header whose decoded rows could not have come from a file this
-// long, or whose buffers would not fit the 32-bit sizes of the image.
+// long, or whose rows or RGBA image would pass the decoded-size cap.
 int sizesBelievable(int64_t rawRowBytes, const PngImageInfo& h) {
     const int64_t height = h.height;
     if (h.width <= 0 || height <= 0) return 0;
     if ((rawRowBytes + 1) * height > reader.fileLength * DEFLATE_MAX_RATIO + DECODE_SLACK) return 0;
-    if (static_cast<int64_t>(h.rowBytes) * height > INT32_MAX - ROW_BUFFER_EXTRA) return 0;
+    if (static_cast<int64_t>(h.rowBytes) * height > PNG_DECODED_MAX_BYTES) return 0;
+    if (static_cast<int64_t>(h.width) * height * 4 > PNG_DECODED_MAX_BYTES) return 0;
     return imageSizeFits(h.width, height) ? 1 : 0;
 }
 

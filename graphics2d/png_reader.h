@@ -5,6 +5,13 @@
 
 #include <cstdint>
 
+// The most bytes a picture may need once decoded, both for its rows after
+// the transformations (a palette expanded to RGBA grows 32 times from 1-bit
+// rows) and for the RGBA image made from them: 2 million pixels, far above
+// any picture of the console's screen and a small part of its memory. A
+// header promising more fails as a bad file does.
+constexpr int64_t PNG_DECODED_MAX_BYTES = int64_t(8) << 20;
+
 struct PngImageInfo {
     int32_t width;
     int32_t height;

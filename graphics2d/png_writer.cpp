@@ -2,6 +2,8 @@
 // everything it needs ready-made and holds no object with a destructor.
 #include "graphics2d/image_rgba.h"
 
+#include "files/atomic_file.h"
+
 #include <png.h>
 
 #include <csetjmp>
@@ -27,8 +29,8 @@ int writeImage(FILE* file, png_structp png, png_infop info, png_bytepp rows, int
 
 int savePngRgba(const char* fileName, const uint32_t* pixels, int32_t width, int32_t height) {
     if (!fileName || !pixels || width <= 0 || height <= 0) return 0;
-    FILE* file = std::fopen(fileName, "wb");
-    if (!file) return 0;
+    AtomicFile file;
+    if (!file.open(fileName)) return 0;
     std::vector<png_bytep> rows(static_cast<size_t>(height));
     for (int32_t i = 0; i < height; ++i) {
         // libpng only reads through the row pointers.
@@ -38,8 +40,10 @@ int savePngRgba(const char* fileName, const uint32_t* pixels, int32_t width, int
     int result = 0;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (info) result = writeImage(file, png, info, rows.data(), width, height);
+    if (info) result = writeImage(file.stream(), png, info, rows.data(), width, height);
     if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
-    if (std::fclose(file) != 0) result = 0;
-    return result;
+    // libpng's own stdio writes leave their failures in the stream's error
+    // flag, which the commit looks at.
+    if (result == 0) file.fail();
+    return file.commit() ? result : 0;
 }

@@ -1,10 +1,12 @@
 #include "network/http_download.h"
 
-#include "network/download_file.h"
+#include "files/atomic_file.h"
 #include "network/http_response.h"
 #include "network/socket_layer.h"
 #include "values/saturate.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -112,7 +114,7 @@ int httpGetToFile(NetSession*, const char* host, const char* path, int port, con
         return 0;
     }
 
-    DownloadFile file;
+    AtomicFile file;
     if (!file.open(fileName)) {
         std::printf("can't write to file: %s\n", fileName);
         return 0;
@@ -124,7 +126,17 @@ int httpGetToFile(NetSession*, const char* host, const char* path, int port, con
 
     HttpResponseReader answer([&file](const uint8_t* bytes, size_t count) { return file.write(bytes, count); });
     auto* bytes = reinterpret_cast<uint8_t*>(buffer);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeouts.deadlineMs);
+    const std::string lateProblem = "the answer took longer than " + std::to_string(timeouts.deadlineMs) + " ms";
     while (!answer.complete()) {
+        // No read waits past the deadline.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            logFailure(fileName, lateProblem);
+            return 0;
+        }
+        setReadTimeout(socket.handle, static_cast<int32_t>(std::min<int64_t>(left.count(), timeouts.inactivityMs)));
         int32_t got = socketRead(socket.handle, bytes, READ_CHUNK);
         if (got > 0) {
             if (!answer.feed(bytes, size_t(got))) {
@@ -135,7 +147,8 @@ int httpGetToFile(NetSession*, const char* host, const char* path, int port, con
         }
         if (got == 0) continue;
         if (socketLastError() != SOCK_ERR_PEER_CLOSED) {
-            logFailure(fileName, socketProblem("the answer broke off"));
+            const bool late = std::chrono::steady_clock::now() >= deadline;
+            logFailure(fileName, late ? lateProblem : socketProblem("the answer broke off"));
             return 0;
         }
         if (!answer.completeAtClose()) {

@@ -18,6 +18,10 @@
 // the middle of an answer, fails the download.
 constexpr int32_t HTTP_CONNECT_TIMEOUT_MS = 10000;
 constexpr int32_t HTTP_INACTIVITY_TIMEOUT_MS = 30000;
+// However steadily a server trickles, the whole answer must have come in
+// this long from the connection: ten minutes, enough for several megabytes
+// over a slow wireless link, and a bound on how long a game is held.
+constexpr int32_t HTTP_DOWNLOAD_DEADLINE_MS = 600000;
 
 // The request is formatted into this buffer and answers are read through it.
 constexpr size_t HTTP_WORK_BUFFER_BYTES = 4096;
@@ -25,6 +29,7 @@ constexpr size_t HTTP_WORK_BUFFER_BYTES = 4096;
 struct HttpTimeouts {
     int32_t connectMs = HTTP_CONNECT_TIMEOUT_MS;
     int32_t inactivityMs = HTTP_INACTIVITY_TIMEOUT_MS;
+    int32_t deadlineMs = HTTP_DOWNLOAD_DEADLINE_MS;
 };
 
 // GET path from host:port into the file; 1 when the whole body of a 2xx

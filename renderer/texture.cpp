@@ -129,6 +129,7 @@ void glopTexImage2D(GLContext* c, GLParam* p) {
     int32_t height = p[5].i;
     const auto* source = static_cast<const uint8_t*>(p[9].p);
     if (level < 0 || level >= TEXTURE_LEVELS || width <= 0 || height <= 0) return;
+    if (width > TEXTURE_SOURCE_MAX || height > TEXTURE_SOURCE_MAX) return;
     // With nothing bound the image goes to object 0, as a bind of 0 would.
     TextureObject* t = c->bound_texture ? c->bound_texture : findTextureObject(c, 0);
     if (!t) return;

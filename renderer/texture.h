@@ -12,6 +12,10 @@ constexpr int TEXTURE_LEVELS = 11;
 constexpr int TEXTURE_HASH_SIZE = 256;
 constexpr int TEXTURE_SIZE = 256;
 constexpr uint32_t TEXTURE_IMAGE_BYTES = TEXTURE_SIZE * TEXTURE_SIZE * 2;
+// The widest and highest picture an upload resamples: the 16.16 step of a
+// larger size does not fit the fixed-point arithmetic. A larger upload is
+// ignored, as one of no size is.
+constexpr int32_t TEXTURE_SOURCE_MAX = 32767;
 
 struct TextureImage {
     uint16_t* pixels;  // width x height RGB565 texels, null when none

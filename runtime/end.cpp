@@ -7,6 +7,7 @@
 #include "runtime/settings.h"
 #include "values/saturate.h"
 
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -32,6 +33,50 @@ void execMenu(const char* file, const char* programName) {
     execl(file, programName, static_cast<char*>(nullptr));
 }
 
+// The END sequence after its guard, one step at a time. Steps run in
+// order, each once; a fatal error raised inside a step comes back through
+// endRecovery and the sequence goes on with the step after it.
+void shutdownStep() { shutdownRuntime(); }
+
+void reportStep() {
+    if (debugSetting != 0) printEndReport();
+}
+
+void folderStep() {
+    RtText folder;
+    findExecutableFolder(folder.get());
+}
+
+// File and program names differ in the order of two letters on purpose.
+void firstMenuStep() { execMenu("gp2xmenu.pge", "gp2xmenu.gpe"); }
+void secondMenuStep() { execMenu("gp2xmenu.pgu", "gp2xmenu.gpu"); }
+void thirdMenuStep() { execMenu("gp2xmenu", "gp2xmenu"); }
+
+void consoleMenuStep() {
+    // On a PC the console's folder lies below the stand-in's root, if any.
+    int ok = chdir(hw::localPath("/usr/gp2x").c_str()) == 0 ? 1 : 0;
+    std::printf("chdir(\"%s\") = %d\n", "/usr/gp2x", ok);
+    execMenu("gp2xmenu", "gp2xmenu");
+}
+
+using EndStep = void (*)();
+constexpr EndStep END_STEPS[] = {shutdownStep,   reportStep,    folderStep,     firstMenuStep,
+                                 secondMenuStep, thirdMenuStep, consoleMenuStep};
+constexpr int END_STEP_COUNT = static_cast<int>(sizeof END_STEPS / sizeof END_STEPS[0]);
+
+jmp_buf endRecovery;
+bool endRecoveryArmed = false;
+int nextEndStep = 0;
+
+void runEndSteps() {
+    // A nested fatal error lands here again; only globals carry state
+    // across the jump.
+    setjmp(endRecovery);
+    endRecoveryArmed = true;
+    while (nextEndStep < END_STEP_COUNT) END_STEPS[nextEndStep++]();
+    endRecoveryArmed = false;
+}
+
 }  // namespace
 
 void endProgramAtExit() {
@@ -43,23 +88,27 @@ void endProgram() {
     if (endProgramStarted) return;
     endProgramStarted = 1;
 
-    shutdownRuntime();
-    if (debugSetting != 0) printEndReport();
-
-    RtText folder;
-    findExecutableFolder(folder.get());
-
-    // File and program names differ in the order of two letters on purpose.
-    execMenu("gp2xmenu.pge", "gp2xmenu.gpe");
-    execMenu("gp2xmenu.pgu", "gp2xmenu.gpu");
-    execMenu("gp2xmenu", "gp2xmenu");
-    // On a PC the console's folder lies below the stand-in's root, if any.
-    int ok = chdir(hw::localPath("/usr/gp2x").c_str()) == 0 ? 1 : 0;
-    std::printf("chdir(\"%s\") = %d\n", "/usr/gp2x", ok);
-    execMenu("gp2xmenu", "gp2xmenu");
+    runEndSteps();
 
     std::puts("exit");
     std::fflush(stdout);
     if (enteredFromExit) return;
     std::exit(0);
+}
+
+void resumeEndAfterNestedError() {
+    // What the interrupted step had under way is abandoned: the process is
+    // ending and keeps only what the remaining steps and handlers need.
+    if (endRecoveryArmed) std::longjmp(endRecovery, 1);
+    std::fflush(stdout);
+    std::_Exit(1);
+}
+
+void endAfterFatalError(double code) {
+    // Inside END the code that started it stays for its report.
+    if (!endProgramStarted) raiseRuntimeError(code);
+    endProgram();
+    // endProgram returns only when END is already running: the error came
+    // from inside it, which goes on with its next step.
+    resumeEndAfterNestedError();
 }

@@ -1,5 +1,6 @@
 #include "runtime/errors.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,7 +10,22 @@ double sourcePosition = 0;
 double sourceModule = 0;
 
 namespace {
+
 FatalErrorHandler fatalErrorHandler = nullptr;
+
+const char* errorName(double code) {
+    if (code == ERR_FILE_ACCESS) return "file access";
+    if (code == ERR_OUT_OF_RANGE) return "out of range";
+    if (code == ERR_ARRAY_INDEX) return "array index";
+    return "unknown";
+}
+
+// The codes are small whole numbers; anything else prints as 0 rather than
+// converting out of range.
+int codeNumber(double code) {
+    return code >= INT_MIN && code <= INT_MAX ? static_cast<int>(code) : 0;
+}
+
 }  // namespace
 
 void setFatalErrorHandler(FatalErrorHandler handler) { fatalErrorHandler = handler; }
@@ -29,13 +45,18 @@ void endCommand() {
 }
 
 void failWithRuntimeError(double code) {
-    raiseRuntimeError(code);
+    // The END report shows the code only with debugSetting on; a fatal
+    // error is never silent.
+    if (code != ERR_NONE) {
+        std::fprintf(stderr, "runtime error %d (%s)\n", codeNumber(code), errorName(code));
+        std::fflush(stderr);
+    }
     if (fatalErrorHandler == nullptr) {
+        raiseRuntimeError(code);
         std::fprintf(stderr, "runtime error %g with no fatal-error handler\n", code);
         std::abort();
     }
-    fatalErrorHandler();
-    // END returns only inside the exit-time handler, which never reaches a
-    // command.
-    std::_Exit(0);
+    fatalErrorHandler(code);
+    // The handler ends the process or goes back into END; it never returns.
+    std::_Exit(1);
 }

@@ -22,13 +22,15 @@ void setSourcePosition(double module, double position);
 // The language's END command.
 [[noreturn]] void endCommand();
 
-// raiseRuntimeError followed by the fatal-error handler: the one way a fatal
-// command ends.
+// One line on standard error naming the code, then the fatal-error handler:
+// the one way a fatal command ends.
 [[noreturn]] void failWithRuntimeError(double code);
 
-// What ends the program once a fatal command has stored its error: the END
-// sequence, which the lifecycle installs at start-up. The handler returns
-// only when END runs as the exit-time handler. A program without one (a
-// library tested on its own) aborts with the code on standard error.
-using FatalErrorHandler = void (*)();
+// What ends the program once a fatal command has failed: the lifecycle
+// installs it at start-up. It stores the code (unless END is already under
+// way, whose report keeps the code that started it), runs END and never
+// returns; an error raised inside END goes on with END's next step. A
+// program without one (a library tested on its own) aborts with the code on
+// standard error.
+using FatalErrorHandler = void (*)(double code);
 void setFatalErrorHandler(FatalErrorHandler handler);

@@ -6,6 +6,7 @@
 #include "files/ini_store.h"
 #include "files/line_file_cache.h"
 #include "runtime/clock.h"
+#include "runtime/end_internal.h"
 #include "runtime/errors.h"
 #include "runtime/exec_handover.h"
 #include "runtime/gp2x/gp2x_screen.h"
@@ -29,7 +30,7 @@ void graphicsContextClockOrigin(int32_t& startSeconds, int32_t& startMicrosecond
 // ends the program through END, the clock counts from the graphics context's
 // start, and the blend-in transition shows its steps through the frame step.
 void installLayerHooks() {
-    setFatalErrorHandler(endProgram);
+    setFatalErrorHandler(endAfterFatalError);
     setClockOriginHook(graphicsContextClockOrigin);
     setFrameStepHook(presentFrame);
 }

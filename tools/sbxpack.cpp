@@ -2,6 +2,7 @@
 // archive's directory and extracts one entry, reading archives exactly as the
 // runtime does.
 #include "files/archive_reader.h"
+#include "files/atomic_file.h"
 #include "files/packer.h"
 #include "tools/sbx_writer.h"
 
@@ -63,16 +64,6 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
         if (bytes.size() > static_cast<size_t>(PACKER_MAX_BLOCK_LENGTH)) return true;  // add() refuses it
     }
     return std::ferror(in.get()) == 0;
-}
-
-// Writes all bytes or removes what was started.
-bool writeWholeFile(const std::string& path, const uint8_t* bytes, size_t length) {
-    File out(std::fopen(path.c_str(), "wb"));
-    if (!out) return false;
-    bool ok = std::fwrite(bytes, 1, length, out.get()) == length;
-    ok = std::fclose(out.release()) == 0 && ok;
-    if (!ok) std::remove(path.c_str());
-    return ok;
 }
 
 std::string lastComponent(const std::string& path) {
@@ -188,7 +179,7 @@ int packCommand(const std::vector<std::string>& args) {
     }
     std::vector<uint8_t> archive;
     if (!writer.build(fromEnd, archive, error)) return failure(error);
-    if (!writeWholeFile(archivePath, archive.data(), archive.size())) {
+    if (!writeWholeFileAtomically(archivePath.c_str(), archive.data(), archive.size())) {
         return failure("cannot write archive: " + archivePath);
     }
     return EXIT_OK;
@@ -246,7 +237,8 @@ int extractCommand(const std::vector<std::string>& args) {
     std::unique_ptr<Packer> packer(new Packer);
     if (!unpackStoredBlock(block, *packer)) return failure(std::string("damaged entry: ") + record.name);
     const std::string output = args.size() == 3 ? args[2] : std::string(record.name);
-    if (!writeWholeFile(output, packer->output.get(), static_cast<size_t>(packer->outputLength))) {
+    if (!writeWholeFileAtomically(output.c_str(), packer->output.get(),
+                                  static_cast<size_t>(packer->outputLength))) {
         return failure("cannot write file: " + output);
     }
     return EXIT_OK;

@@ -1,6 +1,5 @@
 // Fuzz harness of the 3D object readers (binary and text form, as the first
-// bytes choose). Built with -DMESH_LIBFUZZER by scripts/fuzz.sh for
-// libFuzzer; otherwise a test that replays the committed corpus.
+// bytes choose), for libFuzzer (scripts/fuzz.sh) and for the corpus replay.
 //
 // Invariants: a read that succeeds leaves colour indices and normal indices
 // in range and no frame longer than the texture-coordinate table, and its
@@ -88,8 +87,6 @@ std::string problemInLoaded(const MeshObject& mesh) {
     return "";
 }
 
-}  // namespace
-
 // "" when the invariants hold for this input, else what broke.
 std::string checkMeshReaders(const uint8_t* data, size_t size) {
     const std::string folder = folderForFiles();
@@ -124,8 +121,10 @@ std::string checkMeshReaders(const uint8_t* data, size_t size) {
     return "";
 }
 
-#ifdef MESH_LIBFUZZER
+}  // namespace
 
+// In a fuzzing build every input comes from libFuzzer; elsewhere the replay
+// test feeds it the committed corpus.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string problem = checkMeshReaders(data, size);
     if (!problem.empty()) {
@@ -134,36 +133,3 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
-
-#else
-
-#include <dirent.h>
-#include <gtest/gtest.h>
-
-#include <algorithm>
-
-namespace {
-
-TEST(MeshReaderCorpus, EveryInputKeepsTheInvariants) {
-    int replayed = 0;
-    for (const char* form : {"binary", "text"}) {
-        const std::string folder = std::string(MESH_CORPUS_DIR) + "/" + form;
-        DIR* dir = opendir(folder.c_str());
-        ASSERT_NE(dir, nullptr) << folder;
-        std::vector<std::string> names;
-        while (dirent* e = readdir(dir))
-            if (e->d_name[0] != '.') names.push_back(e->d_name);
-        closedir(dir);
-        std::sort(names.begin(), names.end());
-        for (const std::string& name : names) {
-            std::vector<uint8_t> bytes = readAll(folder + "/" + name);
-            EXPECT_EQ(checkMeshReaders(bytes.data(), bytes.size()), "") << form << "/" << name;
-            ++replayed;
-        }
-    }
-    EXPECT_GE(replayed, 8) << "the seed corpus is missing";
-}
-
-}  // namespace
-
-#endif

@@ -1,5 +1,6 @@
 #include "files/ini_store.h"
 
+#include "runtime/errors.h"
 #include "tests/files/file_test_support.h"
 
 #include <gtest/gtest.h>
@@ -119,15 +120,69 @@ TEST_F(IniFiles, PutReplacesRemovesAndAppendsAndSavesTheExactBytes) {
     EXPECT_EQ(get("video", "depth"), "16");
 }
 
-TEST_F(IniFiles, LineEndsInAPutAreRefused) {
+TEST_F(IniFiles, PutsThatASaveCouldNotGiveBackAreRefused) {
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"s", "k", "a\r\nb=c", "INI value refused, it holds a line end: a\r\nb=c\n"},
+        {"s\n", "k", "x", "INI section refused, it holds a line end: s\n\n"},
+        {"s", "k\rx", "y", "INI key refused, it holds a line end: k\rx\n"},
+        {"s\n", "", "", "INI section refused, it holds a line end: s\n\n"},
+        {"two words", "k", "v", "INI section refused, it holds a blank, tab or =: two words\n"},
+        {"tab\t", "k", "v", "INI section refused, it holds a blank, tab or =: tab\t\n"},
+        {"a=b", "k", "v", "INI section refused, it holds a blank, tab or =: a=b\n"},
+        {"s", "[t]", "v", "INI key refused, it holds a leading [ or ;: [t]\n"},
+        {"s", ";k", "v", "INI key refused, it holds a leading [ or ;: ;k\n"},
+        {"s", "k k", "v", "INI key refused, it holds a blank, tab or =: k k\n"},
+        {"s", " k", "v", "INI key refused, it holds a blank, tab or =:  k\n"},
+        {"s", "k\t", "v", "INI key refused, it holds a blank, tab or =: k\t\n"},
+        {"s", "k=x", "v", "INI key refused, it holds a blank, tab or =: k=x\n"},
+    };
     writeFile("r.ini", "[s]\nk=v\n");
     open("r.ini");
-    put("s", "k", "a\r\nb=c");
-    put("s\n", "k", "x");
-    put("s", "k\rx", "y");
-    put("s\n", "", "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        runtimeErrorCode = 0;
+        testing::internal::CaptureStdout();
+        put(c.section, c.key, c.value);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
+        EXPECT_EQ(runtimeErrorCode, ERR_OUT_OF_RANGE);
+    }
+    runtimeErrorCode = 0;
     EXPECT_EQ(iniStore.dirty, 0);
     EXPECT_EQ(contents(iniStore), (Sections{{"s", {{"k", "v"}}}}));
+}
+
+TEST_F(IniFiles, AcceptedEntriesComeBackFromASaveAsTheReaderReadsThem) {
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* readBack;
+    };
+    const Case cases[] = {
+        {"a]b", "x[", "kept", "kept"},
+        {"[open", "k;", "v;=w", "v;=w"},
+        {"s", "lead", " \t value", "value"},
+        {"s", "trail", "value  ", "value  "},
+        {"s", "control", "value\t\x01", "value"},
+        {"s", "empty", "", "NO_DATA"},
+        {"", "top", "t", "t"},
+    };
+    RtText name("round.ini");
+    openIniFile(name.get());
+    for (const Case& c : cases) put(c.section, c.key, c.value);
+    ASSERT_TRUE(iniStore.save());
+    iniStore.release();
+    openIniFile(name.get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(get(c.section, c.key), c.readBack);
+    }
 }
 
 TEST_F(IniFiles, EmptyNamedSectionsAreSavedFirstAndComeBackAlike) {
@@ -173,9 +228,12 @@ TEST_F(IniFiles, AnUnwritableFileIsReported) {
     testing::internal::CaptureStdout();
     open("folder.ini");
     put("s", "k", "v");
-    iniStore.save();
+    runtimeErrorCode = 0;
+    EXPECT_FALSE(iniStore.save());
     std::string log = testing::internal::GetCapturedStdout();
     EXPECT_NE(log.find("can't write to file: folder.ini\n"), std::string::npos) << log;
+    EXPECT_EQ(runtimeErrorCode, ERR_FILE_ACCESS);
+    runtimeErrorCode = 0;
     EXPECT_EQ(get("s", "k"), "v");
 }
 

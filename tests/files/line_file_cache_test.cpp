@@ -2,10 +2,13 @@
 
 #include "runtime/errors.h"
 #include "tests/files/file_test_support.h"
+#include "tests/support/peak_memory.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -102,6 +105,36 @@ TEST_F(LineFiles, AFileOfMoreThan256LinesKeepsItsTail) {
     EXPECT_EQ(textOf(readFile("big.txt")), expected);
 }
 
+TEST_F(LineFiles, AFileBeyondTheTailCapIsReadButNeverWrittenBack) {
+    std::string lines;
+    for (int i = 0; i < LINE_FILE_LINES; ++i) lines += "line " + std::to_string(i) + "\r\n";
+    writeFile("huge.txt", lines);
+    // Half a gigabyte behind the lines, with no disk blocks under it.
+    ASSERT_EQ(truncate("huge.txt", static_cast<off_t>(lines.size()) + (off_t(512) << 20)), 0);
+    long growthKb = peakMemoryGrowthKb([] {
+        testing::internal::CaptureStdout();
+        read("huge.txt", 0);
+        testing::internal::GetCapturedStdout();
+    });
+    EXPECT_GE(growthKb, 0);
+    // A few times the cap (a growing buffer, the sanitizers' quarantine),
+    // far from the half gigabyte.
+    EXPECT_LT(growthKb, 16 * static_cast<long>(LINE_FILE_TAIL_MAX) / 1024);
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(read("huge.txt", 255), "line 255");
+    write("huge.txt", 0, "changed");
+    runtimeErrorCode = 0;
+    flushLineFileAtExit();
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log, "line file longer than 256 lines and " + std::to_string(LINE_FILE_TAIL_MAX) +
+                       " more bytes, not written back: huge.txt\ncan't write to file: huge.txt\n");
+    EXPECT_EQ(runtimeErrorCode, ERR_FILE_ACCESS);
+    struct stat info{};
+    ASSERT_EQ(stat("huge.txt", &info), 0);
+    EXPECT_EQ(info.st_size, static_cast<off_t>(lines.size()) + (off_t(512) << 20));
+}
+
 TEST_F(LineFiles, NumbersAreWrittenAndReadAsText) {
     writeLineFileNumber("n.txt", 2, 0.25);
     writeLineFileNumber("n.txt", 1.7, -3);
@@ -159,6 +192,7 @@ TEST_F(LineFiles, AFailedWriteBackIsReported) {
     testing::internal::CaptureStdout();
     flushLineFileAtExit();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "can't write to file: dir.txt\n");
+    EXPECT_EQ(runtimeErrorCode, ERR_FILE_ACCESS);
     EXPECT_STREQ(lineFileCache.name, "");
 }
 

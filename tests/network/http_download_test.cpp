@@ -170,6 +170,27 @@ TEST_F(HttpDownload, ScriptedAnswers) {
     }
 }
 
+TEST_F(HttpDownload, ASteadyTrickleMeetsTheOverallDeadline) {
+    // A byte every 20 ms for 3 s: never silent for the inactivity time-out.
+    std::vector<Step> trickle = {{0, headerOf("")}};
+    for (int i = 0; i < 150; ++i) trickle.push_back({20, "x"});
+    ScriptedServer server(trickle);
+    HttpTimeouts timeouts;
+    timeouts.inactivityMs = 200;
+    timeouts.deadlineMs = 400;
+    const auto start = std::chrono::steady_clock::now();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(httpGetToFile(nullptr, "127.0.0.1", "/slow", server.port(), target.c_str(), timeouts), 0);
+    const std::string log = testing::internal::GetCapturedStdout();
+    const auto tookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(tookMs, 400);
+    EXPECT_LT(tookMs, 1500);
+    EXPECT_EQ(log, "http download to " + target + " failed: the answer took longer than 400 ms\n");
+    EXPECT_EQ(readTextFile(target), OLD_CONTENT);
+    expectOnlyTarget();
+}
+
 TEST_F(HttpDownload, RefusedBeforeAnythingIsSent) {
     struct Refused {
         const char* name;

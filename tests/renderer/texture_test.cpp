@@ -108,6 +108,12 @@ TEST_F(Textures, ImagesConvertToRgb565AndResampleToTheNearestTexel) {
     // Rows of a 3-row picture: row 255 takes row 2.
     EXPECT_EQ(level0()[255 * 256], texelOf(0, 2));
 
+    // The largest size taken: its last texel comes from well inside the row.
+    std::vector<uint8_t> widest = coordinatePicture(TEXTURE_SOURCE_MAX, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, 3, TEXTURE_SOURCE_MAX, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, widest.data());
+    const int64_t widestStep = int64_t(TEXTURE_SOURCE_MAX) * 256 - 1;
+    EXPECT_EQ(level0()[255], texelOf(static_cast<int>((255 * widestStep) >> 16), 0));
+
     std::vector<uint8_t> narrow = coordinatePicture(3, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, 3, 3, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, narrow.data());
     EXPECT_EQ(level0()[255], texelOf(2, 0));
@@ -128,6 +134,14 @@ TEST_F(Textures, UploadsOutsideTheRulesAreIgnoredOrSafe) {
     glTexImage2D(GL_TEXTURE_2D, 0, 3, 0, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, white);
     glTexImage2D(GL_TEXTURE_2D, 0, 3, 1, -4, 0, GL_RGB, GL_UNSIGNED_BYTE, white);
     for (const TextureImage& image : t->levels) EXPECT_EQ(image.pixels, nullptr);
+
+    // Sizes whose resampling step would overflow: ignored, and the picture
+    // behind them never read.
+    for (int32_t big : {TEXTURE_SOURCE_MAX + 1, 65536, INT32_MAX}) {
+        glTexImage2D(GL_TEXTURE_2D, 0, 3, big, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, white);
+        glTexImage2D(GL_TEXTURE_2D, 0, 3, 1, big, 0, GL_RGB, GL_UNSIGNED_BYTE, white);
+    }
+    EXPECT_EQ(t->levels[0].pixels, nullptr);
 
     glTexImage2D(GL_TEXTURE_2D, 10, 3, 16, 16, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
     ASSERT_NE(t->levels[10].pixels, nullptr);

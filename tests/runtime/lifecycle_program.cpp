@@ -4,6 +4,7 @@
 #include "files/ini_store.h"
 #include "files/line_file_cache.h"
 #include "runtime/errors.h"
+#include "runtime/exec_handover.h"
 #include "runtime/gp2x/input_commands.h"
 #include "runtime/lifecycle.h"
 #include "runtime/program_entry.h"
@@ -65,6 +66,17 @@ void gameEntry(const char* commandLine) {
         size_t from = line.find(' ', line.find(' ') + 1) + 1;
         RtText program(line.substr(from, line.find(' ', from) - from).c_str());
         runProgramInstead(program.get());
+    } else if (mode == "fatal-error") {
+        failWithRuntimeError(ERR_FILE_ACCESS);
+    } else if (mode == "nested-error-in-exit") {
+        // A fatal error raised inside END, which exit(42) entered.
+        addPreExecHook([] {
+            static bool raised = false;
+            if (raised) return;
+            raised = true;
+            failWithRuntimeError(ERR_OUT_OF_RANGE);
+        });
+        std::exit(42);
     } else if (mode == "end-command") {
         endCommand();
     } else if (frames) {

@@ -96,6 +96,28 @@ TEST(Lifecycle, ExitStatusOfAnExitCallIsKeptAndEndRunsOnce) {
     EXPECT_EQ(lines.back(), "Cleaning up...");
 }
 
+TEST(Lifecycle, AFatalErrorNamesItsCodeOnStandardErrorWithoutTheDebugSetting) {
+    Installed in;
+    ChildResult fatal = run(in, {"fatal-error"});
+    ChildResult plain = run(in, {});
+    std::vector<std::string> err = splitLines(fatal.err);
+    EXPECT_EQ(count(err, "runtime error 3 (file access)"), 1) << fatal.err;
+    err.erase(std::remove(err.begin(), err.end(), "runtime error 3 (file access)"), err.end());
+    EXPECT_EQ(err, splitLines(plain.err)) << "that one line is all it adds";
+    // Standard output and the status are those of END.
+    EXPECT_EQ(linesWithoutAddresses(fatal.out), linesWithoutAddresses(plain.out));
+    EXPECT_EQ(fatal.exitStatus, 0);
+}
+
+TEST(Lifecycle, AFatalErrorInsideEndKeepsTheExitStatusAndTheRemainingSteps) {
+    Installed in;
+    ChildResult r = run(in, {"nested-error-in-exit"});
+    ChildResult plain = run(in, {"exit-status"});
+    EXPECT_EQ(r.exitStatus, 42);
+    EXPECT_EQ(count(splitLines(r.err), "runtime error 7 (out of range)"), 1) << r.err;
+    EXPECT_EQ(linesWithoutAddresses(r.out), linesWithoutAddresses(plain.out));
+}
+
 TEST(Lifecycle, DebugSettingPrintsTheEndReport) {
     Installed in;
     ChildResult r = run(in, {"debug-error"});

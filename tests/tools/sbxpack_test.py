@@ -6,6 +6,8 @@ status. Usage: sbxpack_test.py PATH-TO-SBXPACK"""
 
 import os
 import random
+import resource
+import signal
 import struct
 import subprocess
 import sys
@@ -222,12 +224,52 @@ def test_hostile_list(work):
     check(r.stdout.count("damaged") == 900, "every hostile record listed as damaged")
 
 
+def with_disk_full_at(limit):
+    """A preexec_fn: writes past limit bytes fail with EFBIG, as on a full disk."""
+    def limit_file_size():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    return limit_file_size
+
+
+def test_full_disk_keeps_old_outputs(work):
+    folder = os.path.join(work, "full")
+    os.mkdir(folder)
+    small = os.path.join(folder, "small.txt")
+    with open(small, "wb") as f:
+        f.write(b"small")
+    noise = os.path.join(folder, "noise.bin")
+    with open(noise, "wb") as f:
+        f.write(random.Random(7).randbytes(300000))
+    archive = os.path.join(folder, "old.sbx")
+    big = os.path.join(folder, "big.sbx")
+    check(run("pack", archive, small).returncode == 0, "pack the old archive")
+    check(run("pack", big, noise).returncode == 0, "pack the big archive")
+    with open(archive, "rb") as f:
+        old_archive = f.read()
+    before = sorted(os.listdir(folder))
+
+    full = with_disk_full_at(65536)
+    r = subprocess.run([TOOL, "pack", archive, noise], capture_output=True, text=True, preexec_fn=full)
+    check(r.returncode != 0 and "cannot write archive" in r.stderr, f"full disk: pack fails: {r.stderr!r}")
+    with open(archive, "rb") as f:
+        check(f.read() == old_archive, "full disk: the old archive stays whole")
+
+    r = subprocess.run([TOOL, "extract", big, "noise.bin", small], capture_output=True, text=True,
+                       preexec_fn=full)
+    check(r.returncode != 0 and "cannot write file" in r.stderr, f"full disk: extract fails: {r.stderr!r}")
+    with open(small, "rb") as f:
+        check(f.read() == b"small", "full disk: the old output stays whole")
+    check(sorted(os.listdir(folder)) == before, "full disk: no new file left behind")
+
+
 def main():
     with tempfile.TemporaryDirectory() as work:
         test_pack_list_extract(work)
         test_reads_archives_laid_out_here(work)
         test_refusals(work)
         test_hostile_list(work)
+        test_full_disk_keeps_old_outputs(work)
     if failures:
         print(f"{len(failures)} checks failed")
         return 1

@@ -1,0 +1,32 @@
+// Fuzz harness of the HTTP answer reader: any bytes as an answer, fed in
+// pieces whose sizes the first byte chooses. The body never outgrows what
+// was fed, and a refused answer stays refused.
+#include "network/http_response.h"
+#include "tests/support/fuzz_input.h"
+
+#include <algorithm>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const size_t piece = size_t(data[0] % 64) + 1;
+    ++data;
+    --size;
+    size_t body = 0;
+    HttpResponseReader reader([&body](const uint8_t*, size_t count) {
+        body += count;
+        return true;
+    });
+    bool refused = false;
+    for (size_t at = 0; at < size; at += piece) {
+        const size_t count = std::min(piece, size - at);
+        if (!reader.feed(data + at, count)) {
+            refused = true;
+        } else {
+            FUZZ_CHECK(!refused);
+        }
+        FUZZ_CHECK(body <= at + count);
+    }
+    reader.completeAtClose();
+    reader.problem();
+    return 0;
+}
