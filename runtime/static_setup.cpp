@@ -1,10 +1,10 @@
 #include "runtime/static_setup.h"
 
 #include "files/file_channels.h"
-#include "graphics2d/commands_2d.h"
-#include "graphics2d/graphics_context.h"
 #include "files/ini_store.h"
 #include "files/line_file_cache.h"
+#include "graphics2d/commands_2d.h"
+#include "graphics2d/graphics_context.h"
 #include "runtime/clock.h"
 #include "runtime/end_internal.h"
 #include "runtime/errors.h"
