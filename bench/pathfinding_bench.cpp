@@ -1,14 +1,21 @@
-// Grid path finding speed: the planner beside Boost Graph's A* and Dijkstra
-// on the same grids (costs 1..9, a fifth of the cells blocked, corner to
-// corner), milliseconds per search and Boost's time over ours.
+// Grid path finding speed: the planner beside searches that order nodes as
+// it does, on the same grids (costs 1..9, a fifth of the cells blocked,
+// corner to corner), in alternating rounds with the results compared:
+//   - weight 0 (cost alone) beside Boost Graph's Dijkstra, same cost;
+//   - weight 0.5 (g + h) beside Boost Graph's A*, same cost;
+//   - weight 1 (the heuristic alone) beside a textbook greedy best-first
+//     search that pops the smallest f, the oldest first among equals, and
+//     reopens a node reached more cheaply, as the planner does: same path.
 //
-// Our figure covers the whole request, grid conversion included; Boost's
-// covers only its search on a graph built beforehand from our step costs.
+// Our figure covers the whole request, grid conversion included; the peers'
+// cover only their search on a graph or cost table built beforehand from our
+// step costs.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <queue>
+#include <tuple>
 #include <random>
 #include <utility>
 #include <vector>
@@ -18,6 +25,8 @@
 #include <boost/graph/dijkstra_shortest_paths.hpp>
 
 #include "pathfinding/astar_planner.h"
+
+#include "bench/alternating_rounds.h"
 
 namespace {
 
@@ -179,60 +188,126 @@ float runBoostDijkstra(const BoostGraph& graph) {
     return -1.0f;
 }
 
-double threadCpuMs() {
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+// The step costs of the planner, by cell (kBlockedCell where blocked).
+std::vector<float> stepCosts(const Grid& grid) {
+    AStarPlanner planner;
+    planner.setup(settingsFor(grid, 0.0f));
+    std::vector<float> costs;
+    for (int32_t y = 0; y < grid.side; ++y)
+        for (int32_t x = 0; x < grid.side; ++x) costs.push_back(planner.cellCost(x, y));
+    return costs;
 }
 
-// Median of several samples, in milliseconds of this thread's processor time
-// per run, so that other work on a busy machine counts for neither side. A
-// sample times a batch of runs lasting a few milliseconds: reading this clock
-// is a system call, which would otherwise weigh on the short searches.
-template <typename F>
-double timeMs(int32_t samples, F&& f) {
-    const double first = threadCpuMs();
-    f();
-    const double once = threadCpuMs() - first;
-    const int32_t batch = once >= 2.0 ? 1 : static_cast<int32_t>(std::min(2000.0, 2.0 / std::max(once, 1e-3))) + 1;
-    std::vector<double> times;
-    for (int32_t i = 0; i < samples; ++i) {
-        const double begin = threadCpuMs();
-        for (int32_t k = 0; k < batch; ++k) f();
-        times.push_back((threadCpuMs() - begin) / batch);
+// Greedy best-first search as a textbook writes it, with a binary heap and
+// stale entries passed over: f = g + w (h - g) with w = 1, the smallest f
+// first and the oldest among equal f, neighbours in the planner's order.
+struct GreedyRun {
+    float cost = -1.0f;
+    int32_t cells = 0;
+};
+
+GreedyRun runGreedy(const std::vector<float>& costs, int32_t side) {
+    const size_t n = costs.size();
+    std::vector<float> g(n, INFINITY);
+    std::vector<int32_t> parent(n, -1);
+    std::vector<uint32_t> liveOrder(n, 0);
+    using Entry = std::tuple<float, uint32_t, int32_t>;  // f, order, cell
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+    uint32_t order = 0;
+    const int32_t goal = static_cast<int32_t>(n - 1);
+    g[0] = 0.0f;
+    liveOrder[0] = order;
+    open.emplace(0.0f, order++, 0);
+    const int32_t steps[4][2] = {{0, -1}, {1, 0}, {-1, 0}, {0, 1}};
+    while (!open.empty()) {
+        const auto [f, entryOrder, cell] = open.top();
+        open.pop();
+        if (entryOrder != liveOrder[static_cast<size_t>(cell)]) continue;
+        liveOrder[static_cast<size_t>(cell)] = UINT32_MAX;
+        if (cell == goal) {
+            GreedyRun run;
+            run.cost = g[static_cast<size_t>(cell)];
+            for (int32_t c = cell; c >= 0; c = parent[static_cast<size_t>(c)]) ++run.cells;
+            return run;
+        }
+        const int32_t x = cell % side, y = cell / side;
+        for (const auto& step : steps) {
+            const int32_t nx = x + step[0], ny = y + step[1];
+            if (nx < 0 || ny < 0 || nx >= side || ny >= side) continue;
+            const size_t next = static_cast<size_t>(nx + side * ny);
+            if (costs[next] == kBlockedCell) continue;
+            const float newG = g[static_cast<size_t>(cell)] + costs[next];
+            if (!(newG < g[next])) continue;
+            g[next] = newG;
+            parent[next] = cell;
+            const float h = static_cast<float>((side - 1 - nx) + (side - 1 - ny));
+            liveOrder[next] = order;
+            open.emplace(newG + 1.0f * (h - newG), order++, static_cast<int32_t>(next));
+        }
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return GreedyRun{};
 }
+
+// Runs per round: enough for a few milliseconds, so that reading the clock
+// weighs on neither side.
+int batchFor(const std::function<void()>& work) {
+    const double first = bench::threadMicroseconds();
+    work();
+    const double once = bench::threadMicroseconds() - first;
+    return once >= 2000.0 ? 1 : static_cast<int>(std::min(2000.0, 2000.0 / std::max(once, 1.0))) + 1;
+}
+
+bool sameCost(float a, float b) { return std::fabs(a - b) <= 1e-3f * b; }
 
 }  // namespace
 
 int main() {
-    std::printf("%6s %6s %10s %10s %10s %9s %9s %9s %s\n", "side", "weight", "ours ms", "astar ms", "dijk ms",
-                "astar/us", "dijk/us", "expanded", "cost ours/boost");
-    bool allFaster = true;
+    std::printf("%-44s %-22s %-22s %-12s\n", "(ms per search)", "ours best / median", "peer best / median",
+                "peer/ours");
+    int faster = 0, compared = 0;
     for (int32_t side : {64, 128, 256, 512}) {
         // A fixed seed per size; the next one when the corners are cut off.
         uint32_t seed = 1000u + static_cast<uint32_t>(side);
         Grid grid = makeGrid(side, seed);
         while (runOurs(grid, 0.5f).cells == 0) grid = makeGrid(side, ++seed);
         const BoostGraph graph = makeBoostGraph(grid);
-        const int32_t repeats = side <= 128 ? 15 : side == 256 ? 9 : 7;
-        const float dijkstraCost = runBoostDijkstra(graph);
-        const double dijkstraMs = timeMs(repeats, [&] { runBoostDijkstra(graph); });
-        for (float weight : {0.0f, 0.5f, 1.0f}) {
-            const OurRun ours = runOurs(grid, weight);
-            const float boostCost = runBoostAStar(graph, side, weight);
-            const double oursMs = timeMs(repeats, [&] { runOurs(grid, weight); });
-            const double astarMs = timeMs(repeats, [&] { runBoostAStar(graph, side, weight); });
-            allFaster = allFaster && oursMs < astarMs;
-            std::printf("%6d %6.1f %10.3f %10.3f %10.3f %9.2f %9.2f %9d %.3f/%.3f%s\n", side, weight, oursMs,
-                        astarMs, dijkstraMs, astarMs / oursMs, dijkstraMs / oursMs, ours.expanded, ours.cost,
-                        boostCost, weight == 0.0f && std::fabs(ours.cost - dijkstraCost) > 1e-3f * dijkstraCost
-                                       ? "  (costs differ)"
-                                       : "");
+        const std::vector<float> costs = stepCosts(grid);
+        const int rounds = side <= 128 ? 15 : side == 256 ? 9 : 7;
+        struct Peer {
+            float weight;
+            const char* name;
+            std::function<float()> run;
+        };
+        const Peer peers[] = {
+            {0.0f, "Boost Dijkstra", [&] { return runBoostDijkstra(graph); }},
+            {0.5f, "Boost A*", [&] { return runBoostAStar(graph, side, 0.5f); }},
+            {1.0f, "greedy best-first", [&] { return runGreedy(costs, side).cost; }},
+        };
+        for (const Peer& peer : peers) {
+            const OurRun ours = runOurs(grid, peer.weight);
+            const float peerCost = peer.run();
+            bool same = sameCost(ours.cost, peerCost);
+            if (peer.weight == 1.0f) {
+                const GreedyRun greedy = runGreedy(costs, side);
+                same = ours.cost == greedy.cost && ours.cells == greedy.cells;
+            }
+            const std::function<void()> oursWork = [&] { runOurs(grid, peer.weight); };
+            const std::function<void()> peerWork = [&] { peer.run(); };
+            const int batch = std::max(batchFor(oursWork), batchFor(peerWork));
+            const bench::Comparison c = bench::alternate(rounds, batch, oursWork, peerWork);
+            char what[80], verdict[80];
+            std::snprintf(what, sizeof what, "%3d x %-3d weight %.1f vs %s", side, side, peer.weight, peer.name);
+            std::snprintf(verdict, sizeof verdict, "%s (%d expanded, cost %.3f)",
+                          same ? (peer.weight == 1.0f ? "same path" : "same cost")
+                               : (peer.weight == 1.0f ? "PATHS DIFFER" : "COSTS DIFFER"),
+                          ours.expanded, ours.cost);
+            bench::report(stdout, what, c, "ms", 1e-3, verdict);
+            ++compared;
+            if (c.ratio() > 1.0) ++faster;
         }
     }
-    std::printf("faster than Boost's A* at every size and weight: %s\n", allFaster ? "yes" : "no");
+    std::printf("compared: weight 0 with Boost's Dijkstra, weight 0.5 with Boost's A* (g + h), weight 1 with a "
+                "greedy best-first search in the planner's node order; ours faster in %d of %d\n",
+                faster, compared);
     return 0;
 }

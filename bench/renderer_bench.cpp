@@ -1,6 +1,8 @@
 // Figures for the renderer's fixed-point functions beside the same functions
-// in double on this machine, and for a full clear of colour and depth beside
-// memset of the same bytes (the limit a clear can reach).
+// in double on this machine, for a full clear of colour and depth beside
+// memset of the same bytes (the limit a clear can reach), and for drawing
+// scenes beside Mesa's off-screen library on one thread (see drawing_bench).
+#include "drawing_bench.h"
 #include "renderer/fixed_point.h"
 #include "renderer/raster_buffer.h"
 #include "runtime/gp2x/upper_memory.h"
@@ -8,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -44,7 +47,8 @@ double realExp(double x) { return std::exp(x); }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], DRAWING_COUNT_OPTION) == 0) return countedDrawing(std::atoi(argv[2]));
     const Pair pairs[] = {
         {"multiply", -1000, 1000, fixedSquare, realSquare},
         {"reciprocal", 0.01, 1000, fixedReciprocal, realReciprocal},
@@ -95,5 +99,5 @@ int main() {
     closeRasterBuffer(buffer);
     UpperFree(frame);
     upperMemClose();
-    return 0;
+    return drawingFigures(argv[0]);
 }

@@ -19,20 +19,20 @@ function(wobbet_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${props})
 endfunction()
 
-# wobbet_fuzz(<name> SOURCE <harness.cpp> CORPUS <folder> [LIBS <targets...>])
+# wobbet_fuzz(<name> SOURCES <harness.cpp> [<more.cpp>...] CORPUS <folder> [LIBS <targets...>])
 # A libFuzzer harness (LLVMFuzzerTestOneInput). In a WOBBET_FUZZ build (clang)
 # it becomes the fuzzer fuzz_<name>; in every other build a test program,
 # fuzz_<name>_replay, that runs each file of its seed corpus through it as
 # the test FuzzCorpus.<name>.
 function(wobbet_fuzz name)
-  cmake_parse_arguments(F "" "SOURCE;CORPUS" "LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   if(WOBBET_FUZZ)
-    add_executable(fuzz_${name} ${F_SOURCE})
+    add_executable(fuzz_${name} ${F_SOURCES})
     target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     wobbet_static_setup(fuzz_${name})
   else()
-    wobbet_test(fuzz_${name}_replay SOURCES ${F_SOURCE} ${CMAKE_SOURCE_DIR}/tests/support/fuzz_replay.cpp
+    wobbet_test(fuzz_${name}_replay SOURCES ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/fuzz_replay.cpp
       LIBS ${F_LIBS})
     target_compile_definitions(fuzz_${name}_replay PRIVATE WOBBET_FUZZ_CORPUS="${F_CORPUS}" WOBBET_FUZZ_NAME=${name})
   endif()

@@ -3,13 +3,22 @@
 #include "files/le32.h"
 
 #include <cstring>
+#include <new>
 #include <strings.h>
 #include <sys/stat.h>
 
 bool ArchiveReader::readAt(int64_t position, void* into, size_t length) {
     if (position < 0 || position > fileSize || static_cast<int64_t>(length) > fileSize - position) return false;
-    if (fseeko(file, static_cast<off_t>(position), SEEK_SET) != 0) return false;
-    return length == 0 || std::fread(into, 1, length, file) == length;
+    if (position != streamPosition) {
+        streamPosition = -1;
+        if (fseeko(file, static_cast<off_t>(position), SEEK_SET) != 0) return false;
+    }
+    if (length != 0 && std::fread(into, 1, length, file) != length) {
+        streamPosition = -1;
+        return false;
+    }
+    streamPosition = position + static_cast<int64_t>(length);
+    return true;
 }
 
 ArchiveFooter ArchiveReader::readFooter() {
@@ -45,11 +54,43 @@ bool ArchiveReader::findRecord(const char* wanted, ArchiveRecord& record) {
     return false;
 }
 
-bool ArchiveReader::readBlock(const ArchiveRecord& record, std::vector<uint8_t>& block) {
+bool ArchiveReader::blockPosition(const ArchiveRecord& record, int64_t& position) const {
     if (record.storedSize < 4 || record.storedSize > packerMethod1Bound(PACKER_MAX_BLOCK_LENGTH)) return false;
-    int64_t position = fromEnd ? fileSize + record.dataOffset : record.dataOffset;
-    block.resize(static_cast<size_t>(record.storedSize));
+    position = fromEnd ? fileSize + record.dataOffset : record.dataOffset;
+    return position >= 0 && position <= fileSize - record.storedSize;
+}
+
+bool ArchiveReader::readBlock(const ArchiveRecord& record, std::vector<uint8_t>& block) {
+    int64_t position = 0;
+    if (!blockPosition(record, position)) return false;
+    try {
+        block.resize(static_cast<size_t>(record.storedSize));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     return readAt(position, block.data(), block.size());
+}
+
+bool ArchiveReader::readBlock(const ArchiveRecord& record, StoredBlock& block) {
+    int64_t position = 0;
+    if (!blockPosition(record, position)) return false;
+    const size_t size = static_cast<size_t>(record.storedSize);
+    if (block.capacity < size) {
+        block.release();
+        block.bytes.reset(new (std::nothrow) uint8_t[size]);
+        if (!block.bytes) return false;
+        block.capacity = size;
+    }
+    block.size = size;
+    return readAt(position, block.bytes.get(), size);
+}
+
+bool ArchiveReader::readStoredLength(const ArchiveRecord& record, int32_t& length) {
+    int64_t position = 0;
+    uint8_t word[4];
+    if (!blockPosition(record, position) || !readAt(position, word, sizeof word)) return false;
+    length = readLe32(word);
+    return true;
 }
 
 const char* archiveEntryComponent(const char* name) {
@@ -64,10 +105,15 @@ int32_t storedBlockLength(const std::vector<uint8_t>& block) {
     return block.size() < 4 ? -1 : readLe32(block.data());
 }
 
-bool unpackStoredBlock(const std::vector<uint8_t>& block, Packer& packer) {
-    int32_t length = storedBlockLength(block);
-    if (length < 0 || length > PACKER_MAX_BLOCK_LENGTH) return false;
+bool storedLengthBelievable(int32_t length, int32_t storedSize) {
+    return length >= 0 && length <= PACKER_MAX_BLOCK_LENGTH && length <= packerMethod1MostUnpacked(storedSize);
+}
+
+bool unpackStoredBlock(const uint8_t* block, size_t size, Packer& packer) {
+    if (size < 4 || size > static_cast<size_t>(INT32_MAX)) return false;
+    const int32_t length = readLe32(block);
+    if (!storedLengthBelievable(length, static_cast<int32_t>(size))) return false;
     packer.method = PACKER_METHOD_LZO;
-    int32_t produced = packer.unpack(block.data(), static_cast<int32_t>(block.size()));
+    const int32_t produced = packer.unpack(block, static_cast<int32_t>(size));
     return !packer.failed() && produced == length;
 }

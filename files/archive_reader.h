@@ -7,8 +7,10 @@
 
 #include "files/packer.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 constexpr char ARCHIVE_MAGIC[3] = {'s', 'b', 'X'};
@@ -25,9 +27,24 @@ struct ArchiveRecord {
 
 enum class ArchiveFooter { Found, Unreadable, NotAnArchive };
 
+// A stored block in a buffer that is kept from one read to the next and only
+// replaced when too small; its bytes are not set before they are read in.
+struct StoredBlock {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 0;
+    size_t capacity = 0;
+
+    void release() {
+        bytes.reset();
+        size = 0;
+        capacity = 0;
+    }
+};
+
 class ArchiveReader {
 public:
-    // The stream stays the caller's.
+    // The stream stays the caller's, who leaves it to the reader while the
+    // reader is in use.
     explicit ArchiveReader(FILE* file) : file(file) {}
 
     // Reads the footer and places the reader at the first record.
@@ -41,18 +58,32 @@ public:
     // name without regard to case.
     bool findRecord(const char* wanted, ArchiveRecord& record);
 
-    // The record's stored block: at least 4 bytes, inside the file.
+    // The record's stored block: at least 4 bytes, inside the file. Its size
+    // is checked against the file before any room is made for it, so a
+    // record claiming a huge block costs nothing; false also when no room
+    // can be had.
     bool readBlock(const ArchiveRecord& record, std::vector<uint8_t>& block);
+    bool readBlock(const ArchiveRecord& record, StoredBlock& block);
+
+    // The unpacked length that the record's block names, read alone.
+    bool readStoredLength(const ArchiveRecord& record, int32_t& length);
 
     bool offsetsFromEnd() const { return fromEnd; }
     int64_t size() const { return fileSize; }
 
 private:
     bool readAt(int64_t position, void* into, size_t length);
+    // Where the record's block starts, when a block of its stored size fits
+    // the file there.
+    bool blockPosition(const ArchiveRecord& record, int64_t& position) const;
 
     FILE* file;
     int64_t fileSize = 0;
     int64_t directoryPosition = 0;
+    // Where the stream stands after the last read, -1 when unknown: records
+    // follow one another, and a read that starts there needs no seek, which
+    // would throw away what the stream has buffered.
+    int64_t streamPosition = -1;
     bool fromEnd = false;
 };
 
@@ -63,6 +94,14 @@ const char* archiveEntryComponent(const char* name);
 // The unpacked length a stored block names.
 int32_t storedBlockLength(const std::vector<uint8_t>& block);
 
+// True when a block of storedSize bytes can unpack to length bytes with
+// method 1: 0..PACKER_MAX_BLOCK_LENGTH, and no more than its stream can
+// yield.
+bool storedLengthBelievable(int32_t length, int32_t storedSize);
+
 // Unpacks a stored block with method 1. True only when the named length is
-// 0..PACKER_MAX_BLOCK_LENGTH and exactly that many bytes came out.
-bool unpackStoredBlock(const std::vector<uint8_t>& block, Packer& packer);
+// believable and exactly that many bytes came out.
+bool unpackStoredBlock(const uint8_t* block, size_t size, Packer& packer);
+inline bool unpackStoredBlock(const std::vector<uint8_t>& block, Packer& packer) {
+    return unpackStoredBlock(block.data(), block.size(), packer);
+}

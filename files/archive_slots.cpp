@@ -1,5 +1,7 @@
 #include "files/archive.h"
 
+#include "files/fopen_case.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -41,9 +43,22 @@ void nameSlot(ArchiveSlot* slot, const RtString& name) {
     std::memcpy(slot->archivePath, text, length + 1);
 }
 
+// Every lookup in an archive that cannot be opened reports only the entry's
+// name: one line names the archive itself, when it is named.
+void reportMissingArchive(const ArchiveSlot* slot) {
+    if (slot == nullptr || slot->archivePath[0] == 0) return;
+    FILE* archive = fopen_case(slot->archivePath, "rb");
+    if (archive != nullptr) {
+        std::fclose(archive);
+        return;
+    }
+    std::printf("can't open archive: %s\n", slot->archivePath);
+}
+
 }  // namespace
 
 void setArchiveNames(const RtString& primaryName, const RtString& secondaryName) {
     nameSlot(primaryArchive, primaryName);
+    reportMissingArchive(primaryArchive);
     nameSlot(secondaryArchive, secondaryName);
 }

@@ -1,25 +1,26 @@
 #include "files/packer.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 // Stands in for a null source of length 0, so no library sees a null pointer.
 const uint8_t NO_BYTES = 0;
 }  // namespace
 
-Packer::Packer() {
-    std::memset(hashChains, 0xFF, sizeof hashChains);
-    std::memset(ring, 0, sizeof ring);
-}
+Packer::Packer() { std::memset(ring, 0, sizeof ring); }
 
 void Packer::clear() {
     output.reset();
+    capacity = 0;
     outputLength = 0;
     ringPosition = 0;
 }
 
 void Packer::start() {
-    clear();
+    outputLength = 0;
+    ringPosition = 0;
     lastFailed = false;
     // Streams may refer to ring bytes before their first byte; a fresh block
     // must never see what an earlier block left there.
@@ -31,9 +32,23 @@ int32_t Packer::fail() {
     return 0;
 }
 
-void Packer::allocateExact(int32_t length) {
-    // One byte more than asked, so a zero-length block still has a buffer.
-    output.reset(new uint8_t[static_cast<size_t>(length) + 1]);
+bool Packer::reserve(size_t needed) {
+    if (needed <= capacity) return true;
+    const size_t grown = std::max(needed, capacity * 2);
+    // Left unset: every byte below the output length is written before it
+    // is read.
+    std::unique_ptr<uint8_t[]> larger(new (std::nothrow) uint8_t[grown]);
+    if (!larger) return false;
+    if (outputLength > 0) std::memcpy(larger.get(), output.get(), static_cast<size_t>(outputLength));
+    output = std::move(larger);
+    capacity = grown;
+    return true;
+}
+
+void Packer::ringFromOutput() {
+    const int32_t kept = std::min(outputLength, PACKER_RING_SIZE);
+    for (int32_t p = outputLength - kept; p < outputLength; ++p) ring[p % PACKER_RING_SIZE] = output[static_cast<size_t>(p)];
+    ringPosition = static_cast<uint16_t>(outputLength % PACKER_RING_SIZE);
 }
 
 int32_t Packer::unpack(const uint8_t* source, int32_t sourceLength) {
@@ -55,13 +70,12 @@ int32_t Packer::pack(const uint8_t* source, int32_t sourceLength) {
 }
 
 void Packer::appendByte(uint8_t byte) {
-    // The output grows in 1024-byte steps: whenever the length reaches a
-    // multiple of 1024 the buffer is replaced by one of length + 1032 bytes.
-    if (outputLength % 1024 == 0) {
-        int32_t capacity = outputLength + 1032;
-        std::unique_ptr<uint8_t[]> grown(new uint8_t[static_cast<size_t>(capacity)]);
-        if (outputLength > 0) std::memcpy(grown.get(), output.get(), static_cast<size_t>(outputLength));
-        output = std::move(grown);
+    // The output at least doubles when it grows, so appending n bytes copies
+    // fewer than n. A byte that finds no room is dropped and fails the call
+    // under way.
+    if (static_cast<size_t>(outputLength) >= capacity && !reserve(std::max<size_t>(1024, capacity + 1))) {
+        lastFailed = true;
+        return;
     }
     output[static_cast<size_t>(outputLength++)] = byte;
     ring[ringPosition] = byte;

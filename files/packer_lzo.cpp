@@ -23,8 +23,10 @@ lzo_voidp workMemory() {
 int32_t Packer::unpackMethod1(const uint8_t* source, int32_t sourceLength) {
     if (sourceLength < 4 || !lzoReady()) return fail();
     int32_t length = readLe32(source);
-    if (length < 0 || length > PACKER_MAX_BLOCK_LENGTH) return fail();
-    allocateExact(length);
+    if (length < 0 || length > PACKER_MAX_BLOCK_LENGTH || length > packerMethod1MostUnpacked(sourceLength))
+        return fail();
+    // One byte more than asked, so a zero-length block still has a buffer.
+    if (!reserve(static_cast<size_t>(length) + 1)) return fail();
     lzo_uint produced = static_cast<lzo_uint>(length);
     int status = lzo1x_decompress_safe(source + 4, static_cast<lzo_uint>(sourceLength - 4), output.get(),
                                        &produced, nullptr);
@@ -36,8 +38,7 @@ int32_t Packer::unpackMethod1(const uint8_t* source, int32_t sourceLength) {
 }
 
 int32_t Packer::packMethod1(const uint8_t* source, int32_t sourceLength) {
-    if (!lzoReady()) return fail();
-    allocateExact(packerMethod1Bound(sourceLength));
+    if (!lzoReady() || !reserve(static_cast<size_t>(packerMethod1Bound(sourceLength)))) return fail();
     writeLe32(output.get(), sourceLength);
     lzo_uint streamLength = 0;
     int status = lzo1x_1_compress(source, static_cast<lzo_uint>(sourceLength), output.get() + 4,

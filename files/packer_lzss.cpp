@@ -75,33 +75,63 @@ int32_t matchLength(const uint8_t* source, int32_t length, int32_t candidate, in
 
 }  // namespace
 
+// The output itself is the window: the ring byte distance d back is the
+// output byte e = ((d - 1) mod 2048) + 1 back (a damaged stream may name
+// distances the ring wraps), or 0, the ring's content before the first
+// byte, when the output is shorter than that. The ring is brought up to
+// date once at the end.
 int32_t Packer::unpackLzss(const uint8_t* source, int32_t sourceLength) {
+    // Room for a whole group is made before it is decoded, and a match may
+    // copy a few bytes past its end that the next item overwrites.
+    constexpr size_t GROUP_MOST = 8 * (MAX_MATCH + 1);
     int32_t at = 0;
+    int32_t length = 0;
+    auto finish = [&](bool ok) {
+        outputLength = length;
+        ringFromOutput();
+        return ok ? outputLength : fail();
+    };
     while (at < sourceLength) {
-        uint8_t flags = source[at++];
+        const uint8_t flags = source[at++];
+        outputLength = length;  // what reserve keeps when it grows
+        if (!reserve(static_cast<size_t>(length) + GROUP_MOST)) return finish(false);
+        uint8_t* out = output.get();
+        if (flags == 0 && sourceLength - at >= 8 && length <= PACKER_MAX_BLOCK_LENGTH - 8) {
+            std::memcpy(out + length, source + at, 8);
+            at += 8;
+            length += 8;
+            continue;
+        }
         for (int bit = 0; bit < 8; ++bit) {
             if ((flags & (0x80 >> bit)) == 0) {
-                if (at >= sourceLength || outputLength >= PACKER_MAX_BLOCK_LENGTH) return fail();
-                appendByte(source[at++]);
+                if (at >= sourceLength || length >= PACKER_MAX_BLOCK_LENGTH) return finish(false);
+                out[length++] = source[at++];
                 continue;
             }
-            if (at >= sourceLength) return fail();
-            uint8_t b1 = source[at++];
-            if (b1 == 0) return outputLength;
-            if (at >= sourceLength) return fail();
-            uint8_t b2 = source[at++];
-            int32_t length = (b1 & 0x0F) + 2;
-            int32_t distance = ((b1 & 0xF0) << 3) + b2;
-            if (outputLength > PACKER_MAX_BLOCK_LENGTH - length) return fail();
-            for (int32_t i = 0; i < length; ++i) {
-                // A damaged stream may name a distance beyond the ring; it
-                // wraps like any other.
-                appendByte(ring[static_cast<uint32_t>(ringPosition - distance) % PACKER_RING_SIZE]);
+            if (at >= sourceLength) return finish(false);
+            const uint8_t b1 = source[at++];
+            if (b1 == 0) return finish(true);
+            if (at >= sourceLength) return finish(false);
+            const uint8_t b2 = source[at++];
+            const int32_t count = (b1 & 0x0F) + 2;
+            const int32_t distance = ((b1 & 0xF0) << 3) + b2;
+            if (length > PACKER_MAX_BLOCK_LENGTH - count) return finish(false);
+            const int32_t back = ((distance - 1) & (PACKER_RING_SIZE - 1)) + 1;
+            uint8_t* to = out + length;
+            if (back >= MAX_MATCH + 1 && back <= length) {
+                // Apart by more than the longest match: one fixed-size copy.
+                std::memcpy(to, to - back, MAX_MATCH + 1);
+            } else {
+                for (int32_t i = 0; i < count; ++i) {
+                    const int32_t from = length + i - back;
+                    to[i] = from >= 0 ? out[from] : 0;
+                }
             }
+            length += count;
         }
     }
     // The input ran out before the end item.
-    return fail();
+    return finish(false);
 }
 
 int32_t Packer::packLzss(const uint8_t* source, int32_t sourceLength) {
@@ -151,5 +181,9 @@ int32_t Packer::packLzss(const uint8_t* source, int32_t sourceLength) {
         p += item.length;
     }
     writer.finish();
+    if (failed()) {
+        clear();
+        return 0;
+    }
     return outputLength;
 }

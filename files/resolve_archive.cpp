@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -41,6 +41,39 @@ bool writeWhole(const std::string& path, const uint8_t* bytes, int32_t length) {
     std::remove(path.c_str());
     return false;
 }
+
+// The work buffers of extraction, kept from one lookup to the next: a
+// program loads its data files one after another, and fresh buffers cost a
+// page fault for every 4 KB they hold. Buffers grown beyond this are given
+// back after their lookup, so one large entry does not hold memory for the
+// rest of the run.
+constexpr size_t KEPT_BUFFER_BYTES = 1u << 20;
+
+struct Extraction {
+    Packer packer;
+    StoredBlock block;
+
+    void trim() {
+        if (block.capacity > KEPT_BUFFER_BYTES) block.release();
+        if (packer.outputCapacity() > KEPT_BUFFER_BYTES) packer.clear();
+    }
+};
+
+// Made at the first extraction (null while it cannot be had); nothing of the
+// packer's 256 KB of hash chains is touched by unpacking.
+Extraction* extraction() {
+    static std::unique_ptr<Extraction> kept;
+    if (!kept) kept.reset(new (std::nothrow) Extraction);
+    return kept.get();
+}
+
+// Gives the buffers back on every way out of a lookup that grew them.
+struct Trimmed {
+    Extraction* work;
+    ~Trimmed() {
+        if (work != nullptr) work->trim();
+    }
+};
 
 int notFound(const std::string& name, char* output) {
     output[0] = 0;
@@ -98,19 +131,20 @@ int resolveArchiveFile(ArchiveSlot* slot, const char* name, char* output) {
         return 0;
     }
     ArchiveRecord record;
-    std::vector<uint8_t> block;
-    if (footer == ArchiveFooter::Unreadable ||
+    Extraction* work = extraction();
+    const Trimmed trimmed{work};
+    if (footer == ArchiveFooter::Unreadable || work == nullptr ||
         !reader.findRecord(archiveEntryComponent(wantedName.c_str()), record) ||
-        !reader.readBlock(record, block)) {
+        !reader.readBlock(record, work->block)) {
         return notFound(wantedName, output);
     }
     archive.reset();
 
-    std::unique_ptr<Packer> packer(new Packer);
-    if (!unpackStoredBlock(block, *packer)) return notFound(wantedName, output);
+    Packer& packer = work->packer;
+    if (!unpackStoredBlock(work->block.bytes.get(), work->block.size, packer)) return notFound(wantedName, output);
 
     std::string temporary = temporaryPathFor(record);
-    if (unpackFolder().empty() || !writeWhole(temporary, packer->output.get(), packer->outputLength)) {
+    if (unpackFolder().empty() || !writeWhole(temporary, packer.output.get(), packer.outputLength)) {
         std::printf("can't write to file: %s\n", temporary.c_str());
         output[0] = 0;
         return 0;

@@ -5,9 +5,12 @@
 
 #include "files/fopen_case.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
+#include <cstring>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -97,6 +100,67 @@ bool compressionSupported(InputFile& in, const BmpHeader& h) {
     return red == 0xFF0000u && green == 0xFF00u && blue == 0xFFu;
 }
 
+// The pixel block of one read. Pictures are read one after another, so a
+// buffer of up to KEPT_BLOCK_BYTES is kept for the next read instead of being
+// given back: fresh memory costs a page fault for every 4 KB that the file's
+// bytes are copied into. Larger blocks are given back after their read.
+constexpr size_t KEPT_BLOCK_BYTES = 1u << 20;
+
+class PixelBlock {
+public:
+    explicit PixelBlock(size_t size) {
+        if (size <= keptCapacity && kept) {
+            bytes = std::move(kept);
+        } else {
+            kept.reset();
+            keptCapacity = 0;
+            bytes.reset(new (std::nothrow) uint8_t[size]);
+        }
+        capacity = bytes ? std::max(size, keptCapacity) : 0;
+    }
+    ~PixelBlock() {
+        if (bytes && capacity <= KEPT_BLOCK_BYTES) {
+            kept = std::move(bytes);
+            keptCapacity = capacity;
+        }
+    }
+    PixelBlock(const PixelBlock&) = delete;
+    PixelBlock& operator=(const PixelBlock&) = delete;
+
+    uint8_t* get() const { return bytes.get(); }
+
+private:
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t capacity = 0;
+    static std::unique_ptr<uint8_t[]> kept;
+    static size_t keptCapacity;
+};
+
+std::unique_ptr<uint8_t[]> PixelBlock::kept;
+size_t PixelBlock::keptCapacity = 0;
+
+// One row of the file into RGBA: palette indices, or B, G, R (and a byte
+// that is ignored) per pixel.
+template <int BYTES_PER_PIXEL>
+void convertRow(const uint8_t* row, int64_t width, uint8_t* out, int32_t colourKey, const uint8_t (*palette)[4]) {
+    const uint32_t key = static_cast<uint32_t>(colourKey);
+    for (int64_t j = 0; j < width; ++j, row += BYTES_PER_PIXEL, out += 4) {
+        const uint8_t* bgr = BYTES_PER_PIXEL == 1 ? palette[row[0]] : row;
+        // The colour number, and the pixel as its R, G, B, A bytes: the
+        // same word, opaque, or 0 for the key.
+        const uint32_t colour = bgr[2] | static_cast<uint32_t>(bgr[1]) << 8 | static_cast<uint32_t>(bgr[0]) << 16;
+        const uint32_t pixel = colour == key ? 0u : colour | 0xFF000000u;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        std::memcpy(out, &pixel, sizeof pixel);  // R in the first byte
+#else
+        out[0] = static_cast<uint8_t>(pixel);
+        out[1] = static_cast<uint8_t>(pixel >> 8);
+        out[2] = static_cast<uint8_t>(pixel >> 16);
+        out[3] = static_cast<uint8_t>(pixel >> 24);
+#endif
+    }
+}
+
 bool readBmp(InputFile& in, ImageRgba& image, int32_t colourKey) {
     BmpHeader h;
     if (!readHeaders(in, h)) return false;
@@ -125,21 +189,26 @@ bool readBmp(InputFile& in, ImageRgba& image, int32_t colourKey) {
         if (!in.seek(paletteStart) || !in.readBytes(palette, static_cast<size_t>(entries) * 4)) return false;
     }
 
-    std::vector<uint8_t> block(static_cast<size_t>(stride * rows));
-    if (!in.seek(h.dataOffset) || !in.readBytes(block.data(), block.size())) return false;
+    // Read straight in: every byte of the block is read before it is used.
+    const size_t blockSize = static_cast<size_t>(stride * rows);
+    PixelBlock block(blockSize);
+    if (!block.get() || !in.seek(h.dataOffset) || !in.readBytes(block.get(), blockSize)) return false;
 
-    image.prepare(static_cast<int32_t>(width), static_cast<int32_t>(rows));
+    // Every output byte is written below.
+    image.prepareUnset(static_cast<int32_t>(width), static_cast<int32_t>(rows));
     for (int64_t i = 0; i < rows; ++i) {
-        const uint8_t* row = block.data() + (topDown ? i : rows - 1 - i) * stride;
-        for (int64_t j = 0; j < width; ++j) {
-            const uint8_t* p = row + j * bytesPerPixel;
-            uint8_t* out = image.pixelAt(static_cast<int32_t>(j), static_cast<int32_t>(i));
-            if (h.bitsPerPixel == 8) {
-                const uint8_t* entry = palette[p[0]];
-                putKeyedPixel(out, entry[2], entry[1], entry[0], colourKey);
-            } else {
-                putKeyedPixel(out, p[2], p[1], p[0], colourKey);
-            }
+        const uint8_t* row = block.get() + (topDown ? i : rows - 1 - i) * stride;
+        uint8_t* out = image.pixelAt(0, static_cast<int32_t>(i));
+        switch (h.bitsPerPixel) {
+        case 8:
+            convertRow<1>(row, width, out, colourKey, palette);
+            break;
+        case 24:
+            convertRow<3>(row, width, out, colourKey, palette);
+            break;
+        default:
+            convertRow<4>(row, width, out, colourKey, palette);
+            break;
         }
     }
     return true;

@@ -5,12 +5,13 @@
 #include "renderer/context.h"
 #include "renderer/gl.h"
 #include "runtime/gp2x/gp2x_screen.h"
-#include "runtime/lifecycle.h"
 #include "values/number_text.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+int32_t currentFont = 0;
 
 void clearBackground() {
     if (graphicsContext) graphicsContext->freeBackground(0);

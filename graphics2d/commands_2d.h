@@ -14,6 +14,15 @@
 // Duration of the blend-in transition.
 constexpr double BLEND_TIME_MS = 1500.0;
 
+// The font slot the text commands draw in.
+extern int32_t currentFont;
+
+// The frame step the blend-in transition shows each of its steps through:
+// the lifecycle's, which it installs at start-up. Without one the steps are
+// drawn but not shown.
+using FrameStepHook = void (*)();
+void setFrameStepHook(FrameStepHook hook);
+
 void clearBackground();
 // 0: opaque; negative: alpha blend; positive: additive; |a| up to 1 also
 // sets the global alpha factor.

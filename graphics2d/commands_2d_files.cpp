@@ -6,11 +6,16 @@
 #include "graphics2d/command_conversions.h"
 #include "graphics2d/graphics_context.h"
 #include "runtime/gp2x/gp2x_screen.h"
-#include "runtime/lifecycle.h"
 
 #include <cstdio>
 
 namespace {
+
+FrameStepHook frameStep = nullptr;
+
+void showFrame() {
+    if (frameStep != nullptr) frameStep();
+}
 
 // The command's own copy of the name, resolved in place; true when it now
 // holds a readable path.
@@ -20,6 +25,8 @@ bool resolvePicture(const RtString& name, RtText& path) {
 }
 
 }  // namespace
+
+void setFrameStepHook(FrameStepHook hook) { frameStep = hook; }
 
 void loadSprite(const RtString& name, double n) {
     if (!graphicsContext) return;
@@ -79,7 +86,7 @@ void blendInPicture(const RtString& name) {
         g->drawBackground(2);
         setAlphaMode(1.0 - a);
         g->drawBackground(1);
-        presentFrame();
+        showFrame();
         a = commandFloat((end - g->clockMs()) / BLEND_TIME_MS);
     }
     g->freeBackground(1);
@@ -87,5 +94,5 @@ void blendInPicture(const RtString& name) {
     g->loadBackground(0, path.cStr());
     setAlphaMode(0);
     g->drawBackground(0);
-    presentFrame();
+    showFrame();
 }

@@ -2,6 +2,8 @@
 // rows top-down), and the readers themselves.
 #pragma once
 
+#include "graphics2d/colour.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -36,6 +38,9 @@ struct ImageRgba {
     // large enough), sets the size and zeroes the bytes in use. The caller
     // has checked that width x height x 4 fits in an int32.
     void prepare(int32_t newWidth, int32_t newHeight);
+    // The same, the bytes in use left as they are: for the readers, which
+    // write every one of them.
+    void prepareUnset(int32_t newWidth, int32_t newHeight);
 
     uint8_t* pixelAt(int32_t x, int32_t y) { return rgba + (static_cast<size_t>(y) * width + x) * 4; }
     const uint8_t* pixelAt(int32_t x, int32_t y) const {
@@ -50,8 +55,15 @@ static_assert(offsetof(ImageRgba, width) == 0 && offsetof(ImageRgba, height) == 
                   offsetof(ImageRgba, rgba) == 8,
               "ImageRgba field order");
 
-// Stores an opaque pixel, or (0, 0, 0, 0) when its colour number equals the key.
-void putKeyedPixel(uint8_t* out, uint8_t r, uint8_t g, uint8_t b, int32_t colourKey);
+// Stores an opaque pixel, or (0, 0, 0, 0) when its colour number equals the
+// key. Inline and without a jump: the readers call it for every pixel.
+inline void putKeyedPixel(uint8_t* out, uint8_t r, uint8_t g, uint8_t b, int32_t colourKey) {
+    const uint8_t keep = rgbToColour(r, g, b) == colourKey ? 0 : 0xFF;
+    out[0] = static_cast<uint8_t>(r & keep);
+    out[1] = static_cast<uint8_t>(g & keep);
+    out[2] = static_cast<uint8_t>(b & keep);
+    out[3] = keep;
+}
 
 // True when width x height x 4 bytes fit in an int32 and both are above 0.
 bool imageSizeFits(int64_t width, int64_t height);

@@ -160,7 +160,7 @@ int ImageRgba::loadPng(const char* fileName, int32_t colourKey) {
     if (!openPng(fileName, &info)) return 0;
     const uint8_t* rows = readPngRows();
     if (!rows) return 0;
-    prepare(info.width, info.height);
+    prepareUnset(info.width, info.height);
     for (int32_t y = 0; y < info.height; ++y) {
         const uint8_t* in = rows + static_cast<size_t>(y) * static_cast<size_t>(info.rowBytes);
         uint8_t* out = pixelAt(0, y);

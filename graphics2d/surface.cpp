@@ -49,6 +49,35 @@ void Surface::fromRgba(const ImageRgba& image, int32_t colour, const SurfaceRect
     const int64_t y1 = std::min<int64_t>(rect.y1, image.height - 1);
     if (x1 < x0 || y1 < y0 || !image.rgba) return;
     if (!allocate(x1 - x0 + 1, y1 - y0 + 1)) return;
+    if (x0 >= 0 && y0 >= 0) {
+        // Every position lies inside the picture: whole rows, the key found
+        // without a jump.
+        for (int32_t r = 0; r < height; ++r) {
+            const uint8_t* p = image.pixelAt(static_cast<int32_t>(x0), static_cast<int32_t>(y0 + r));
+            uint16_t* out = pixels + static_cast<size_t>(r) * width;
+            uint8_t keyed = 0;
+            for (int32_t c = 0; c < width; ++c, p += 4) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+                // The pixel's four bytes as one word, R in the low byte.
+                uint32_t word;
+                std::memcpy(&word, p, sizeof word);
+                const uint32_t rgb = ((word & 0xF8u) << 8) | ((word >> 5) & 0x07E0u) | ((word >> 19) & 0x001Fu);
+                const uint32_t key = (word >> 24) == 0 ? 0xFFFFu : 0u;
+                out[c] = static_cast<uint16_t>((rgb & ~key) | (colourKey & key));
+                keyed = static_cast<uint8_t>(keyed | (key & 1u));
+#else
+                const bool key = p[3] == 0;
+                out[c] = key ? colourKey : rgbToRgb565(p[0], p[1], p[2]);
+                keyed = static_cast<uint8_t>(keyed | key);
+#endif
+            }
+            if (keyed != 0) {
+                rowFlags[r] = 1;
+                hasKey = 1;
+            }
+        }
+        return;
+    }
     for (int32_t r = 0; r < height; ++r) {
         for (int32_t c = 0; c < width; ++c) {
             const int64_t sx = x0 + c, sy = y0 + r;

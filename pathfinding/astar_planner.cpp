@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "pathfinding/reachability.h"
+
 namespace {
 
 struct Step {
@@ -114,6 +116,17 @@ int32_t AStarPlanner::searchWith(float factor) {
 
 int32_t AStarPlanner::search() {
     ++counter_;
+    const PlannerSettings& s = settings_;
+    if (!sets_.openEmpty() && !goalReachable(ReachabilityQuestion{s.map, s.width, s.height, s.x0, s.y0, s.x1, s.y1,
+                                                                   s.diagonalMoves == 1})) {
+        // Nothing to search for: the start's node goes to the closed set, as
+        // if it had been expanded with no way on.
+        size_t cell;
+        Node* node = sets_.popFirst(cell);
+        sets_.close(cell, node);
+        finished_ = 1;
+        return 1;
+    }
     const float factor = settings_.diagonalCost == 1 ? kDiagonalFactor : 1.0f;
     return settings_.diagonalMoves == 1 ? searchWith<true>(factor) : searchWith<false>(factor);
 }

@@ -16,7 +16,9 @@ public:
     // Puts a node for the start cell, g 0 and no parent, into the open list.
     void start() override;
     // Ends with result() at the goal's node, or null when the goal cannot be
-    // reached; 1.
+    // reached; 1. A goal that no chain of open cells leads to is known as
+    // such before the search (in time linear in the grid), which then does
+    // not run: only the start's node is left, closed.
     int32_t search() override;
 
 private:

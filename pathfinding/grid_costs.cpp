@@ -9,7 +9,6 @@ namespace {
 // Blocked cells lie scattered over a map, so the loops below select with
 // masks instead of branches that would be mispredicted, four cells at a
 // time in vector registers where the machine has them.
-constexpr double kFloatMax = 3.4028234663852886e38;
 constexpr int32_t kGroup = 4;
 
 typedef double Doubles __attribute__((vector_size(16)));
@@ -77,7 +76,5 @@ void convertCells(GridCell* cells, const double* values, int32_t count, float la
 }
 
 float stepCostOf(double value, float largest) {
-    const double kept = value > 0.0 && value <= kFloatMax ? value : 0.0;
-    const float cost = static_cast<float>(kept);
-    return cost > 0.0f ? cost / largest + 1.0f : kBlockedStep;
+    return mapValueEnterable(value) ? static_cast<float>(value) / largest + 1.0f : kBlockedStep;
 }

@@ -27,5 +27,14 @@ float largestMapValue(const double* map, int32_t count);
 // count cells from count map values, each without a node (or a wall).
 void convertCells(GridCell* cells, const double* values, int32_t count, float largest);
 
+// The largest finite float, as a double.
+constexpr double kFloatMax = 3.4028234663852886e38;
+
+// True when a cell of this map value can be entered: its value rounds to a
+// positive finite float.
+inline bool mapValueEnterable(double value) {
+    return value > 0.0 && value <= kFloatMax && static_cast<float>(value) > 0.0f;
+}
+
 // The step cost of one map value, to the bit what convertCells gives.
 float stepCostOf(double value, float largest);

@@ -2,6 +2,7 @@
 // a zeroed record on its own stack and hands it to addOp.
 #include "renderer/gl.h"
 
+#include "renderer/colour_channel.h"
 #include "renderer/context.h"
 #include "renderer/gl_assert.h"
 #include "values/saturate.h"
@@ -40,8 +41,16 @@ private:
     int n = 1;
 };
 
-// A rasteriser channel: the float product and sum, truncated to unsigned.
-uint32_t colourChannel(float value, float scale, float bias) { return doubleToUint32(value * scale + bias); }
+// The bit of a client array, by the same check in both state calls.
+int32_t clientArrayBit(int array, const char* signature) {
+    switch (array) {
+        case GL_VERTEX_ARRAY: return 1;
+        case GL_COLOR_ARRAY: return 2;
+        case GL_NORMAL_ARRAY: return 4;
+        case GL_TEXTURE_COORD_ARRAY: return 8;
+        default: GL_CHECK(false, "0", signature); return 0;
+    }
+}
 
 void issueMatrix(OpCode op, const float* m) {
     Record r(op);
@@ -69,9 +78,9 @@ void issueSimple(OpCode op) { Record(op).issue(); }
 void glColor4f(float r, float g, float b, float a) {
     Record(OP_Color)
         .f(r).f(g).f(b).f(a)
-        .u(colourChannel(r, 63488.0f, 1024.0f))
-        .u(colourChannel(g, 64512.0f, 512.0f))
-        .u(colourChannel(b, 63488.0f, 1024.0f))
+        .u(redChannel(r))
+        .u(greenChannel(g))
+        .u(blueChannel(b))
         .issue();
 }
 
@@ -92,6 +101,61 @@ void glEdgeFlag(int flag) { Record(OP_EdgeFlag).i(flag).issue(); }
 
 void glNormal3f(float x, float y, float z) { Record(OP_Normal).f(x).f(y).f(z).issue(); }
 void glNormal3fv(const float* v) { glNormal3f(v[0], v[1], v[2]); }
+
+void glBegin(int mode) { Record(OP_Begin).i(mode).issue(); }
+void glEnd() { issueSimple(OP_End); }
+
+void glVertex4f(float x, float y, float z, float w) { Record(OP_Vertex).f(x).f(y).f(z).f(w).issue(); }
+void glVertex2f(float x, float y) { glVertex4f(x, y, 0.0f, 1.0f); }
+void glVertex3f(float x, float y, float z) { glVertex4f(x, y, z, 1.0f); }
+void glVertex2fv(const float* v) { glVertex4f(v[0], v[1], 0.0f, 1.0f); }
+void glVertex3fv(const float* v) { glVertex4f(v[0], v[1], v[2], 1.0f); }
+void glVertex4fv(const float* v) { glVertex4f(v[0], v[1], v[2], v[3]); }
+
+void glVertex4i(int x, int y, int z, int w) {
+    Record(OP_Vertex).s(fixedFromInt(x)).s(fixedFromInt(y)).s(fixedFromInt(z)).s(fixedFromInt(w)).issue();
+}
+void glVertex2i(int x, int y) { glVertex4i(x, y, 0, 1); }
+void glVertex3i(int x, int y, int z) { glVertex4i(x, y, z, 1); }
+void glVertex2iv(const int* v) { glVertex4i(v[0], v[1], 0, 1); }
+void glVertex3iv(const int* v) { glVertex4i(v[0], v[1], v[2], 1); }
+void glVertex4iv(const int* v) { glVertex4i(v[0], v[1], v[2], v[3]); }
+
+void glEnableClientState(int array) {
+    Record(OP_EnableClientState).i(clientArrayBit(array, "void glEnableClientState(GLenum)")).issue();
+}
+
+void glDisableClientState(int array) {
+    Record(OP_DisableClientState).i(~clientArrayBit(array, "void glDisableClientState(GLenum)")).issue();
+}
+
+void glVertexPointer(int size, int type, int stride, const void* pointer) {
+    GL_CHECK(type == GL_FLOAT, "type == GL_FLOAT", "void glVertexPointer(GLint, GLenum, GLsizei, const GLvoid*)");
+    Record(OP_VertexPointer).i(size).i(stride).p(pointer).issue();
+}
+
+void glColorPointer(int size, int type, int stride, const void* pointer) {
+    if (type != GL_FLOAT) return;
+    Record(OP_ColorPointer).i(size).i(stride).p(pointer).issue();
+}
+
+void glNormalPointer(int type, int stride, const void* pointer) {
+    GL_CHECK(type == GL_FLOAT, "type == GL_FLOAT", "void glNormalPointer(GLenum, GLsizei, const GLvoid*)");
+    Record(OP_NormalPointer).i(stride).p(pointer).issue();
+}
+
+void glTexCoordPointer(int size, int type, int stride, const void* pointer) {
+    GL_CHECK(type == GL_FLOAT, "type == GL_FLOAT", "void glTexCoordPointer(GLint, GLenum, GLsizei, const GLvoid*)");
+    Record(OP_TexCoordPointer).i(size).i(stride).p(pointer).issue();
+}
+
+void glArrayElement(int index) { Record(OP_ArrayElement).i(index).issue(); }
+
+void glDrawArrays(int mode, int first, int count) {
+    glBegin(mode);
+    for (int k = 0; k < count; ++k) glArrayElement(static_cast<int>(static_cast<uint32_t>(first) + k));
+    glEnd();
+}
 
 void glEnable(int capability) { Record(OP_EnableDisable).i(capability).i(1).issue(); }
 void glDisable(int capability) { Record(OP_EnableDisable).i(capability).i(0).issue(); }

@@ -90,9 +90,7 @@ struct GLContext;
 typedef void (*OpHandler)(GLContext* c, GLParam* p);
 
 // The op table: handler, record length in cells (op cell included) and the
-// print format of every op code. Handlers of the primitive ops (Begin,
-// Vertex, End, ArrayElement and the client-array ops) come with the vertex
-// pipeline; their entries stay null until then and no entry point issues them.
+// print format of every op code.
 extern OpHandler opHandlers[OP_COUNT];
 extern const int32_t opParamCounts[OP_COUNT];
 extern const char* const opPrintFormats[OP_COUNT];
@@ -240,6 +238,12 @@ struct GLContext {
     int32_t compile_list;
     DisplayList* compile_head;
     int32_t list_call_depth;
+
+    // Validity of each derived matrix. A matrix change marks both stale;
+    // glBegin refreshes only the one the lighting state of that moment
+    // needs, so the other is refreshed at the first glBegin that needs it.
+    int32_t normal_matrix_stale;
+    int32_t combined_matrix_stale;
 };
 
 // Binds the renderer to caller frame buffers, one RasterBuffer each.

@@ -72,8 +72,10 @@ inline sll fixedMul(sll a, sll b) {
 inline sll fixedReciprocal(sll v) {
     bool negative = v < 0;
     if (negative) v = fixedNeg(v);
-    uint64_t start = ~static_cast<uint64_t>(0);
-    for (uint64_t bits = static_cast<uint64_t>(v); bits != 0; bits >>= 1) start >>= 1;
+    // All ones shifted right by the bit length of v (counted with one
+    // instruction rather than a loop over the bits).
+    int length = v == 0 ? 0 : 64 - __builtin_clzll(static_cast<uint64_t>(v));
+    uint64_t start = length == 64 ? 0 : ~static_cast<uint64_t>(0) >> length;
     sll u = static_cast<sll>(start);
     for (int step = 0; step < 6; ++step) u = fixedMul(u, fixedSub(FIXED_TWO, fixedMul(v, u)));
     return negative ? fixedNeg(u) : u;

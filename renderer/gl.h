@@ -2,9 +2,6 @@
 // over single floats and ints. Each call that changes state becomes one op
 // record handed to addOp, which executes, compiles or prints it; display
 // lists, texture names, selection and queries act directly.
-//
-// The primitive calls (glBegin, glVertex*, glEnd, the client arrays and
-// glDrawArrays) come with the vertex pipeline.
 #pragma once
 
 #include "renderer/gl_constants.h"
@@ -27,6 +24,35 @@ void glTexCoord4fv(const float* v);
 void glEdgeFlag(int flag);
 void glNormal3f(float x, float y, float z);
 void glNormal3fv(const float* v);
+
+// Primitives: vertices between glBegin and glEnd. The int forms take whole
+// numbers.
+void glBegin(int mode);
+void glEnd();
+void glVertex4f(float x, float y, float z, float w);
+void glVertex2f(float x, float y);
+void glVertex3f(float x, float y, float z);
+void glVertex2fv(const float* v);
+void glVertex3fv(const float* v);
+void glVertex4fv(const float* v);
+void glVertex4i(int x, int y, int z, int w);
+void glVertex2i(int x, int y);
+void glVertex3i(int x, int y, int z);
+void glVertex2iv(const int* v);
+void glVertex3iv(const int* v);
+void glVertex4iv(const int* v);
+
+// Client arrays: float arrays in the caller's memory, kept by pointer and
+// read when an element is drawn (also when a display list runs).
+void glEnableClientState(int array);
+void glDisableClientState(int array);
+void glVertexPointer(int size, int type, int stride, const void* pointer);
+void glColorPointer(int size, int type, int stride, const void* pointer);
+void glNormalPointer(int type, int stride, const void* pointer);
+void glTexCoordPointer(int size, int type, int stride, const void* pointer);
+void glArrayElement(int index);
+// glBegin(mode), glArrayElement for first .. first + count - 1, glEnd.
+void glDrawArrays(int mode, int first, int count);
 
 // Enables, modes and clearing.
 void glEnable(int capability);

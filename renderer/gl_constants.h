@@ -107,6 +107,12 @@ constexpr int GL_RGBA = 0x1908;
 constexpr int GL_UNSIGNED_BYTE = 0x1401;
 constexpr int GL_FLOAT = 0x1406;
 
+// Client arrays.
+constexpr int GL_VERTEX_ARRAY = 0x8074;
+constexpr int GL_NORMAL_ARRAY = 0x8075;
+constexpr int GL_COLOR_ARRAY = 0x8076;
+constexpr int GL_TEXTURE_COORD_ARRAY = 0x8078;
+
 // Hints.
 constexpr int GL_PERSPECTIVE_CORRECTION_HINT = 0x0C50;
 constexpr int GL_POLYGON_SMOOTH_HINT = 0x0C53;

@@ -40,6 +40,14 @@ void glopPushName(GLContext* c, GLParam* p);
 void glopPopName(GLContext* c, GLParam* p);
 void glopLoadName(GLContext* c, GLParam* p);
 
+// Client arrays.
+void glopEnableClientState(GLContext* c, GLParam* p);
+void glopDisableClientState(GLContext* c, GLParam* p);
+void glopVertexPointer(GLContext* c, GLParam* p);
+void glopColorPointer(GLContext* c, GLParam* p);
+void glopNormalPointer(GLContext* c, GLParam* p);
+void glopTexCoordPointer(GLContext* c, GLParam* p);
+
 // Display lists.
 void glopCallList(GLContext* c, GLParam* p);
 void glopEndList(GLContext* c, GLParam* p);

@@ -1,8 +1,9 @@
 #include "renderer/op_handlers.h"
+#include "renderer/pipeline.h"
 
 OpHandler opHandlers[OP_COUNT] = {
     glopColor,        glopTexCoord,     glopEdgeFlag,    glopNormal,
-    nullptr /* Begin */, nullptr /* Vertex */, nullptr /* End */,
+    glopBegin,        glopVertex,       glopEnd,
     glopEnableDisable, glopMatrixMode,  glopLoadMatrix,  glopLoadIdentity,
     glopMultMatrix,   glopPushMatrix,   glopPopMatrix,   glopRotate,
     glopTranslate,    glopScale,        glopViewport,    glopFrustum,
@@ -13,9 +14,8 @@ OpHandler opHandlers[OP_COUNT] = {
     glopPixelStore,   glopShadeModel,   glopCullFace,    glopFrontFace,
     glopPolygonMode,  glopCallList,     glopHint,        glopEndList,
     glopNextBuffer,
-    nullptr /* ArrayElement */, nullptr /* EnableClientState */, nullptr /* DisableClientState */,
-    nullptr /* VertexPointer */, nullptr /* ColorPointer */, nullptr /* NormalPointer */,
-    nullptr /* TexCoordPointer */,
+    glopArrayElement, glopEnableClientState, glopDisableClientState,
+    glopVertexPointer, glopColorPointer, glopNormalPointer, glopTexCoordPointer,
     glopPolygonOffset,
 };
 

@@ -1,8 +1,12 @@
 #include "runtime/clock.h"
 
-#include "graphics2d/graphics_context.h"
-
 #include <sys/time.h>
+
+namespace {
+ClockOriginHook clockOrigin = nullptr;
+}  // namespace
+
+void setClockOriginHook(ClockOriginHook hook) { clockOrigin = hook; }
 
 double wallClockMsSince(int32_t startSeconds, int32_t startMicroseconds) {
     timeval now{};
@@ -15,6 +19,8 @@ double wallClockMsSince(int32_t startSeconds, int32_t startMicroseconds) {
 }
 
 double runtimeClockMs() {
-    if (graphicsContext == nullptr) return wallClockMsSince(0, 0);
-    return wallClockMsSince(graphicsContext->startSeconds, graphicsContext->startMicroseconds);
+    int32_t seconds = 0;
+    int32_t micros = 0;
+    if (clockOrigin != nullptr) clockOrigin(seconds, micros);
+    return wallClockMsSince(seconds, micros);
 }

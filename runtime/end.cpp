@@ -103,3 +103,12 @@ void resumeEndAfterNestedError() {
     std::fflush(stdout);
     std::_Exit(1);
 }
+
+void endAfterFatalError(double code) {
+    // Inside END the code that started it stays for its report.
+    if (!endProgramStarted) raiseRuntimeError(code);
+    endProgram();
+    // endProgram returns only when END is already running: the error came
+    // from inside it, which goes on with its next step.
+    resumeEndAfterNestedError();
+}

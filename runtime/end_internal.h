@@ -9,3 +9,7 @@ void endProgramAtExit();
 // After the sequence has finished (a fatal error in a later exit-time
 // handler) the process ends at once with status 1.
 [[noreturn]] void resumeEndAfterNestedError();
+
+// The fatal-error handler the static set-up installs: stores the code unless
+// END is already under way, then runs END or goes on with its next step.
+[[noreturn]] void endAfterFatalError(double code);

@@ -4,7 +4,6 @@
 RtString commandLineText;
 RtString applicationTitle;
 
-int32_t currentFont = 0;
 uint8_t exitComboEnabled = 1;
 uint8_t endProgramStarted = 0;
 

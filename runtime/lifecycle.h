@@ -2,6 +2,8 @@
 // hand-over of the console to its menu program.
 #pragma once
 
+// The 2D commands keep the current font slot, which start-up resets.
+#include "graphics2d/commands_2d.h"
 #include "values/rt_string.h"
 
 #include <cstdint>
@@ -12,7 +14,6 @@ extern RtString commandLineText;
 // The title given to start-up; stored only.
 extern RtString applicationTitle;
 
-extern int32_t currentFont;
 extern uint8_t exitComboEnabled;
 extern uint8_t endProgramStarted;
 

@@ -1,8 +1,13 @@
 #include "runtime/static_setup.h"
 
 #include "files/file_channels.h"
+#include "graphics2d/commands_2d.h"
+#include "graphics2d/graphics_context.h"
 #include "files/ini_store.h"
 #include "files/line_file_cache.h"
+#include "runtime/clock.h"
+#include "runtime/end_internal.h"
+#include "runtime/errors.h"
 #include "runtime/exec_handover.h"
 #include "runtime/gp2x/gp2x_screen.h"
 #include "runtime/library_registry.h"
@@ -15,10 +20,26 @@ namespace {
 void destroyCommandLineText() { commandLineText.destroy(); }
 void destroyApplicationTitle() { applicationTitle.destroy(); }
 
+void graphicsContextClockOrigin(int32_t& startSeconds, int32_t& startMicroseconds) {
+    if (graphicsContext == nullptr) return;
+    startSeconds = graphicsContext->startSeconds;
+    startMicroseconds = graphicsContext->startMicroseconds;
+}
+
+// The lower libraries reach the lifecycle only through these: a fatal error
+// ends the program through END, the clock counts from the graphics context's
+// start, and the blend-in transition shows its steps through the frame step.
+void installLayerHooks() {
+    setFatalErrorHandler(endAfterFatalError);
+    setClockOriginHook(graphicsContextClockOrigin);
+    setFrameStepHook(presentFrame);
+}
+
 // Priority 101 is the first a program may use: this runs before every
 // ordinary static constructor (the game's own global texts among them), so
 // their exit-time handlers run before the runtime's.
 __attribute__((constructor(101))) void runStaticSetup() {
+    installLayerHooks();
     initScreenGlobals();
     initRuntimeCoreGlobals();
     initApplicationTitle();

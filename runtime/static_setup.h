@@ -1,7 +1,9 @@
 // Static set-up of the runtime's units and the exit-time handlers they
 // register. It runs before main in one fixed order, whatever order the linker
 // puts the object files in, so the handlers run in the reverse of that order
-// at a normal exit.
+// at a normal exit. It first installs the hooks through which the lower
+// libraries reach the lifecycle (END on a fatal error, the clock's origin,
+// the frame step).
 #pragma once
 
 // Sets up the core globals (the shared-object registry, the line-file cache,

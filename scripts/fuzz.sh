@@ -20,6 +20,7 @@ harnesses=(
   "touch_calibration  tests/runtime/corpus/touch_calibration"
   "http_response      tests/network/corpus/http_response"
   "frame              tests/network/corpus/frame"
+  "mesh_reader        tests/engine3d/corpus/mesh_reader"
 )
 
 WOBBET_EXTRA_PACKAGES="clang ${WOBBET_EXTRA_PACKAGES:-}" "$top/scripts/setup.sh"

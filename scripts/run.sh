@@ -5,7 +5,7 @@
 # every frame as a PNG file into a folder it names, and ends.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/setup.sh"
+"$top/scripts/setup.sh" play
 jobs=$(nproc 2>/dev/null || echo 2)
 build="${WOBBET_BUILD_DIR:-$top/build/game}"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWOBBET_TESTS=OFF -DWOBBET_BENCH=OFF >/dev/null
@@ -15,13 +15,21 @@ game="$build/game/wobbet1"
 if [ -n "${DISPLAY:-}" ] && [ "${WOBBET_HEADLESS:-0}" != 1 ]; then
   # The program finds its folder through "_", as when a shell starts it.
   export WOBBET_HOST_WINDOW=1 _="$game"
-  exec "$game" "$@"
+  status=0
+  "$game" "$@" || status=$?
+  # Status 1: the window could not open (the program said why).
+  if [ "$status" -eq 1 ]; then
+    echo "run: no window; WOBBET_HEADLESS=1 $0 plays the scripted demo without one" >&2
+  fi
+  exit "$status"
 fi
 
 frames="${WOBBET_DEMO_FRAMES:-$build/demo-frames}"
 rm -rf "$frames"
 mkdir -p "$frames"
-echo "run: no display: playing the scripted demo (about a minute); frames go to $frames" >&2
+why="no display"
+[ "${WOBBET_HEADLESS:-0}" != 1 ] || why="headless"
+echo "run: $why: playing the scripted demo (about a minute); frames go to $frames" >&2
 # The demo's sound goes nowhere unless a driver is asked for.
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 export WOBBET_HOST_INPUT_SCRIPT="$top/scripts/demo_input.txt" WOBBET_HOST_DUMP_DIR="$frames" _="$game"

@@ -1,21 +1,37 @@
 #!/usr/bin/env bash
 # Installs from Debian what the build and the tests need. Idempotent, and
 # quiet when everything is already there.
+#
+#   setup.sh play   what building and playing the game needs (scripts/run.sh)
+#   setup.sh        that and what the tests, the benchmarks and the 32-bit
+#                   ARM builds need (scripts/test.sh)
 set -euo pipefail
+mode=${1:-all}
+case $mode in
+  play | all) ;;
+  *) echo "setup: unknown set \"$mode\" (play or all)" >&2; exit 2 ;;
+esac
 
 packages=(
   cmake g++ make pkg-config
-  libgtest-dev
   zlib1g-dev libpng-dev liblzo2-dev
   libsdl1.2-dev libsdl-mixer1.2-dev
-  python3 python3-numpy python3-pil python3-lzo
-  libosmesa6-dev
-  golang-1.19-src golang-golang-x-image-dev gdk-pixbuf-tests
-  libsdl-gfx1.2-dev libsdl-image1.2-dev
-  lame valgrind
-  libboost-graph-dev
-  g++-arm-linux-gnueabi qemu-user util-linux patchelf
+  lame
 )
+if [ "$mode" = all ]; then
+  packages+=(
+    libgtest-dev
+    python3 python3-numpy python3-pil python3-lzo
+    xvfb python3-xlib
+    libosmesa6-dev
+    golang-1.19-src golang-golang-x-image-dev gdk-pixbuf-tests
+    libsdl-gfx1.2-dev libsdl-image1.2-dev
+    valgrind
+    libboost-graph-dev
+    libassimp5 libirrlicht1.8
+    g++-arm-linux-gnueabi qemu-user util-linux patchelf
+  )
+fi
 if [ -n "${WOBBET_EXTRA_PACKAGES:-}" ]; then
   read -r -a extra <<<"$WOBBET_EXTRA_PACKAGES"
   packages+=("${extra[@]}")
@@ -61,7 +77,7 @@ fi
 # empty armel system; dpkg-deb unpacks it.
 stamp="$armel_sysroot/.wobbet-packages"
 wanted="recipe 2: ${armel_packages[*]}"
-if [ "$(cat "$stamp" 2>/dev/null || true)" != "$wanted" ]; then
+if [ "$mode" = all ] && [ "$(cat "$stamp" 2>/dev/null || true)" != "$wanted" ]; then
   echo "setup: unpacking armel libraries into $armel_sysroot" >&2
   if ! dpkg --print-foreign-architectures | grep -qx armel; then
     $SUDO dpkg --add-architecture armel

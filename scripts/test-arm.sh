@@ -6,7 +6,8 @@
 #    seam, checked under emulation as an unprivileged user.
 # The emulated run keeps to the subsystems whose code is most sensitive to a
 # 32-bit, software-float target (values, files, images and the 2D graphics,
-# the renderer core, path finding), so that the whole test run stays short.
+# the renderer core, the 3D engine's meshes and object files, path finding),
+# so that the whole test run stays short.
 # WOBBET_ARM_TESTS, when set, is a CTest name pattern (-R) for the test build
 # instead; WOBBET_ARM_TESTS=. runs every test under emulation.
 set -euo pipefail
@@ -30,7 +31,7 @@ build() {
 }
 
 echo "== ARM tests under emulation == (${SECONDS}s)"
-subsystems="values files graphics2d renderer pathfinding"
+subsystems="values files graphics2d renderer engine3d pathfinding"
 if [ -n "${WOBBET_ARM_TESTS:-}" ]; then
   targets=""
   filter=(-R "$WOBBET_ARM_TESTS")

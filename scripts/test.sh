@@ -5,7 +5,7 @@
 # under emulation (scripts/test-arm.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/setup.sh"
+"$top/scripts/setup.sh" all
 jobs=$(nproc 2>/dev/null || echo 2)
 
 run_suite() {
@@ -15,6 +15,9 @@ run_suite() {
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600)
 }
 
+echo "== link graph == (${SECONDS}s)"
+cmake -S "$top" -B "$top/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+python3 "$top/scripts/check_link_cycles.py" "$top/build/test"
 echo "== tests == (${SECONDS}s)"
 run_suite "$top/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== tests under sanitizers == (${SECONDS}s)"

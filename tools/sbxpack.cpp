@@ -212,9 +212,8 @@ int listCommand(const std::vector<std::string>& args) {
     int status = EXIT_OK;
     std::printf("%10s %10s  %s\n", "unpacked", "stored", "name");
     for (const ArchiveRecord& r : records) {
-        std::vector<uint8_t> block;
-        int32_t length = reader.readBlock(r, block) ? storedBlockLength(block) : -1;
-        if (length < 0 || length > PACKER_MAX_BLOCK_LENGTH) {
+        int32_t length = -1;
+        if (!reader.readStoredLength(r, length) || !storedLengthBelievable(length, r.storedSize)) {
             std::printf("%10s %10d  %s\n", "damaged", r.storedSize, r.name);
             status = EXIT_FAILED;
         } else {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 
 Gp2xInput* inputDevice = nullptr;
@@ -18,6 +19,39 @@ constexpr const char* TOUCH_DEVICE = "/dev/touchscreen/wm97xx";
 constexpr size_t TOUCH_SAMPLE_BYTES = 16;
 
 uint8_t lastKeyChar = 0;
+
+// A missing or broken GPIO device fails every read, thousands a second: the
+// first failure after open is reported, later ones at most once a second,
+// with how many there were.
+constexpr int64_t READ_ERROR_REPORT_INTERVAL_NS = 1000 * 1000 * 1000;
+
+struct ReadErrorReport {
+    bool reported = false;
+    uint32_t unreported = 0;
+    int64_t lastReportNs = 0;
+};
+ReadErrorReport readErrors;
+
+int64_t monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+void reportReadError() {
+    int64_t now = monotonicNs();
+    ++readErrors.unreported;
+    if (!readErrors.reported) {
+        std::puts("GPIO READ ERROR");
+    } else if (now - readErrors.lastReportNs >= READ_ERROR_REPORT_INTERVAL_NS) {
+        std::printf("GPIO READ ERROR (%u times since the last report)\n", readErrors.unreported);
+    } else {
+        return;
+    }
+    readErrors.reported = true;
+    readErrors.unreported = 0;
+    readErrors.lastReportNs = now;
+}
 
 bool bit(uint32_t word, uint32_t n) { return (word >> n & 1u) != 0; }
 
@@ -51,6 +85,7 @@ void Gp2xInput::open(int32_t startValue, int32_t platformHandle, int32_t mouseFl
     (void)platformHandle;
     (void)mouseFlag;
     joystickCount = 1;
+    readErrors = ReadErrorReport{};
     gpioFd = hw::openDevice(GPIO_DEVICE, O_RDWR | O_NONBLOCK);
     // Non-blocking: a frame never waits for a touch.
     touchFd = hw::openDevice(TOUCH_DEVICE, O_NOCTTY | O_NONBLOCK);
@@ -65,7 +100,7 @@ void Gp2xInput::pollButtons() {
     uint8_t bytes[sizeof buttonWord] = {};
     ssize_t n = readRetrying(gpioFd, bytes, sizeof bytes);
     if (n > 0) std::memcpy(&buttonWord, bytes, static_cast<size_t>(n));
-    if (n != static_cast<ssize_t>(sizeof bytes)) std::puts("GPIO READ ERROR");
+    if (n != static_cast<ssize_t>(sizeof bytes)) reportReadError();
 }
 
 void Gp2xInput::getJoystickState(JoystickState& s, int32_t joystick) const {

@@ -46,6 +46,12 @@ void endUnlessRunning() {
     if (graphicsContext != nullptr && graphicsContext->isRunning() == 0) endProgram();
 }
 
+// The exit combination of the waits: no error code or position is stored,
+// unlike the frame step.
+void endOnExitCombination() {
+    if (exitComboEnabled != 0 && pad().exitCombinationHeld()) endProgram();
+}
+
 // A touch sample with the stored position kept inside the screen.
 MouseState clampedTouch() {
     MouseState m{};
@@ -198,7 +204,7 @@ void pollInputChange() {
         endUnlessRunning();
         inputDevice->pollButtons();
         inputDevice->updateFlag = 1;
-        if (exitComboEnabled != 0 && pad().exitCombinationHeld()) endProgram();
+        endOnExitCombination();
         if (anyKeyPressed(keyDownNow)) return;
         if (touchChanged()) return;
         if (joystickActive()) return;
@@ -212,7 +218,11 @@ void waitForKey() {
         endUnlessRunning();
         pollInputChange();
     }
+    // The release is waited for as the press is: a closed window or a held
+    // exit combination would otherwise keep a key down for ever.
     while (anyKeyPressed(keyDownNow)) {
+        endUnlessRunning();
+        endOnExitCombination();
     }
 }
 

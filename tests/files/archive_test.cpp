@@ -1,6 +1,7 @@
 #include "files/archive.h"
 #include "files/unpack_folder.h"
 
+#include "tests/files/file_test_support.h"
 #include "tests/files/hand_archive.h"
 #include "tests/files/scratch_folder.h"
 
@@ -39,23 +40,6 @@ std::string missLog(const std::string& name) {
         log += "cannot read directory " + name.substr(0, slash) + " - watch case sensitivity for directory names!\n";
     }
     return log + BAILING;
-}
-
-struct Lookup {
-    int result;
-    std::string output;
-    std::string log;
-};
-
-// Looks a name up the way every loader does: one 512-byte buffer serves as
-// name and output.
-Lookup lookUp(ArchiveSlot* slot, const std::string& name) {
-    char buffer[ARCHIVE_OUTPUT_SIZE];
-    std::snprintf(buffer, sizeof buffer, "%s", name.c_str());
-    testing::internal::CaptureStdout();
-    int result = resolveArchiveFile(slot, buffer, buffer);
-    std::fflush(stdout);
-    return Lookup{result, buffer, testing::internal::GetCapturedStdout()};
 }
 
 class ArchiveLookup : public ::testing::Test {

@@ -1,6 +1,7 @@
 // Small pieces shared by the tests of the file stores: a text result taken
-// out of a command, a call whose standard output is swallowed, and a data
-// archive set up as the primary slot for the length of a test.
+// out of a command, a call whose standard output is swallowed, an archive
+// lookup with what it printed, and a data archive set up as the primary slot
+// for the length of a test.
 #pragma once
 
 #include "files/archive.h"
@@ -33,6 +34,23 @@ auto quietly(F f) {
     auto result = f();
     testing::internal::GetCapturedStdout();
     return result;
+}
+
+// A lookup as every loader makes it: one 512-byte buffer serves as name and
+// output. What it printed comes back with its result.
+struct Lookup {
+    int result;
+    std::string output;
+    std::string log;
+};
+
+inline Lookup lookUp(ArchiveSlot* slot, const std::string& name) {
+    char buffer[ARCHIVE_OUTPUT_SIZE];
+    std::snprintf(buffer, sizeof buffer, "%s", name.c_str());
+    testing::internal::CaptureStdout();
+    const int result = resolveArchiveFile(slot, buffer, buffer);
+    std::fflush(stdout);
+    return Lookup{result, buffer, testing::internal::GetCapturedStdout()};
 }
 
 // "data.sbx" in the current folder, named in a fresh primary slot.

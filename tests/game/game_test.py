@@ -293,6 +293,41 @@ def case_whole(args):
     ended_without_menu(run, "whole game")
 
 
+def luminance(rgb):
+    rgb = np.asarray(rgb, dtype=np.float64)
+    return 0.299 * rgb[..., 0] + 0.587 * rgb[..., 1] + 0.114 * rgb[..., 2]
+
+
+def check_glyphs(font, name):
+    """Letters and digits stand on one baseline and only descenders go below
+    it; no two glyphs look alike, "Z" and "2" least of all."""
+    def cell(ch, of):
+        g = ord(ch)
+        return of[(g // 16) * font.cell_h:(g // 16 + 1) * font.cell_h, (g % 16) * font.cell_w:(g % 16 + 1) * font.cell_w]
+
+    def lowest(ch):
+        rows = np.nonzero(cell(ch, font.opaque).any(axis=1))[0]
+        return rows.max() if len(rows) else -1
+
+    def seen(ch):
+        """The glyph as printed: its colours where it is opaque (an outline
+        alone would make "H" and "M" one blot)."""
+        return np.where(cell(ch, font.opaque)[..., None], cell(ch, font.ink), 0)
+
+    baseline = lowest("A")
+    for ch in "BEHMSZabcdefhiklmnorstuvwxz0123456789":
+        check(lowest(ch) == baseline, "%s: %r does not stand on the baseline" % (name, ch))
+    for ch in "gjpqy":
+        check(lowest(ch) > baseline, "%s: %r has no descender" % (name, ch))
+    printable = [chr(c) for c in range(33, 127)]
+    shapes = {}
+    for ch in printable:
+        shapes.setdefault(seen(ch).tobytes(), []).append(ch)
+    check(all(len(v) == 1 for v in shapes.values()),
+          "%s: glyphs alike: %s" % (name, [v for v in shapes.values() if len(v) > 1]))
+    check(np.count_nonzero(np.any(seen("Z") != seen("2"), axis=-1)) >= 4, "%s: 'Z' reads like '2'" % name)
+
+
 def bright_and_dark(level):
     """The points the probe can give under no pan span at least half the
     scale: the area it can read holds bright and dark shapes."""
@@ -324,6 +359,14 @@ def case_media(args):
         # Letters have ink; the space and the first two rows have none.
         check(font.opaque[font.cell_h * 4:font.cell_h * 5, font.cell_w:font.cell_w * 2].any(), name + ": no 'A'")
         check(not font.opaque[:font.cell_h * 2 + font.cell_h, :font.cell_w].any(), name + ": ink in empty cells")
+    for name, size, background in fonts:
+        check_glyphs(Font(os.path.join(real, name), background), name)
+    # The transition's star stands out from the rays it turns over.
+    star = picture(os.path.join(real, "Pf.bmp"))
+    star_ink = ~np.all(star == np.array((255, 0, 255), dtype=np.uint8), axis=-1)
+    behind = picture(os.path.join(real, "debut", "page0f.bmp"))[88:152, 128:192]
+    contrast = abs(luminance(star)[star_ink].mean() - luminance(behind)[star_ink].mean())
+    check(contrast >= 60, "the star's brightness is within %.0f of the rays behind it" % contrast)
     # The end screen's texts fit where they are printed, and so does the
     # level's score line in either game font.
     ordi = Font(os.path.join(real, "ordi_font.bmp"))
@@ -396,10 +439,15 @@ def main():
     p.add_argument("--build-dir")
     args = p.parse_args()
     {"ends": case_ends, "whole": case_whole, "media": case_media, "run-command": case_run_command}[args.case](args)
+    return finish(args.case)
+
+
+def finish(case):
+    """The exit status of a case, after a line on how it went."""
     if failures:
         print("%d failed" % len(failures))
         return 1
-    print("%s: passed" % args.case)
+    print("%s: passed" % case)
     return 0
 
 

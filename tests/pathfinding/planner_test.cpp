@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -189,9 +190,49 @@ TEST(AStarPlanner, EnclosedGoalLeavesNoResult) {
         EXPECT_EQ(planner.result(), nullptr);
         EXPECT_EQ(planner.pathCost(), -1.0f);
         EXPECT_EQ(planner.pathLength(), 0);
+        // Known to be out of reach before the search: the start's node alone
+        // is left, closed.
         EXPECT_EQ(planner.openCount(), 0);
-        EXPECT_EQ(planner.closedCount(), 11);  // every reachable cell
+        EXPECT_EQ(planner.closedCount(), 1);
+        EXPECT_EQ(planner.pool().used(), 1);
     }
+}
+
+// Whether the goal can be reached follows the move mode: the one way from
+// the start's corner to the goal's runs diagonally between two walls.
+TEST(AStarPlanner, ReachabilityFollowsTheMoveMode) {
+    const std::vector<double> map = {1, 1, 0,
+                                     1, 0, 1,
+                                     0, 1, 1};
+    EXPECT_EQ(run(map, 3, 3, {0, 0}, {2, 2}, 1.0f, 1).path, (std::vector<Cell>{{0, 0}, {1, 0}, {2, 1}, {2, 2}}));
+    const Outcome straight = run(map, 3, 3, {0, 0}, {2, 2}, 1.0f, 0);
+    EXPECT_TRUE(straight.path.empty());
+    EXPECT_EQ(straight.used, 1);
+}
+
+// A goal out of reach on a large map: walled in, behind a wall across the
+// map, or blocked itself. With the heuristic leading, searching everything
+// the start reaches took minutes here; now the search does not run.
+TEST(AStarPlanner, GoalOutOfReachOnALargeMapIsAnsweredWithoutSearching) {
+    const int32_t side = 512;
+    auto at = [side](int32_t x, int32_t y) { return static_cast<size_t>(x + side * y); };
+    std::vector<double> walledIn = ones(side * side), across = walledIn, blocked = walledIn;
+    for (const Cell& n : {Cell{299, 300}, Cell{301, 300}, Cell{300, 299}, Cell{300, 301}}) walledIn[at(n.first, n.second)] = 0;
+    for (int32_t y = 0; y < side; ++y) across[at(256, y)] = -1;
+    blocked[at(300, 300)] = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    for (const std::vector<double>* map : {&walledIn, &across, &blocked}) {
+        for (float weight : {0.0f, 0.5f, 1.0f}) {
+            AStarPlanner planner;
+            const Outcome o = runPlanner(planner, settingsFor(*map, side, side, {3, 5}, {300, 300}, weight));
+            ASSERT_EQ(o.setup, 1);
+            EXPECT_TRUE(o.path.empty());
+            EXPECT_EQ(o.cost, -1.0f);
+            EXPECT_EQ(o.used, 1) << "weight " << weight;
+        }
+    }
+    // Some tens of milliseconds for all nine, even under the sanitizers.
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(), 10.0);
 }
 
 TEST(AStarPlanner, BlockedStartStillLeavesButBlockedGoalIsNeverEntered) {

@@ -176,6 +176,29 @@ void expectSameSearch(const Outcome& fast, const Outcome& literal) {
     EXPECT_EQ(fast.used, literal.used);
 }
 
+// A goal out of reach is known as such before the search, which the direct
+// search runs to exhaustion: both find no path, and only the start's node
+// is left here.
+void expectNoPath(const Outcome& fast, const Outcome& literal) {
+    ASSERT_EQ(fast.setup, literal.setup);
+    EXPECT_TRUE(literal.path.empty());
+    EXPECT_TRUE(fast.path.empty());
+    EXPECT_EQ(fast.cost, -1.0f);
+    EXPECT_EQ(fast.open, 0);
+    EXPECT_EQ(fast.closed, 1);
+    EXPECT_EQ(fast.used, 1);
+}
+
+// Node for node where the goal can be reached (the search may still fail
+// when a tight pool or open list drops nodes), else no path.
+void expectSameSearchOrNoPath(const Outcome& fast, const Outcome& literal, bool reachable) {
+    if (reachable) {
+        expectSameSearch(fast, literal);
+    } else {
+        expectNoPath(fast, literal);
+    }
+}
+
 Outcome runLiteral(const PlannerSettings& s) {
     LiteralPlanner planner;
     Outcome o = runPlanner(planner, s);
@@ -190,7 +213,9 @@ TEST(PlannerReference, SearchMatchesTheDirectSearchNodeForNode) {
     for (int round = 0; round < 250; ++round) {
         const RandomMap m = makeMap(rng, round < 200 ? 14 : 40, round % 3);
         const int32_t cells = m.width * m.height;
+        const std::vector<float> costs = stepCosts(m.values);
         for (const Moves moves : {Moves{0, 1}, Moves{1, 1}, Moves{1, 0}}) {
+            const bool reachable = !std::isinf(dijkstra(m, costs, moves.diagonalMoves == 1));
             for (float weight : {0.0f, 0.3f, 0.5f, 0.7f, 1.0f}) {
                 // Tight pools and open lists drop nodes; both must drop the same.
                 const int32_t limits[3][2] = {{0, 0}, {1 + cells / 3, 0}, {0, 1 + cells / 8}};
@@ -205,7 +230,7 @@ TEST(PlannerReference, SearchMatchesTheDirectSearchNodeForNode) {
                     s.openCapacity = limit[1];
                     AStarPlanner planner;
                     const Outcome fast = runPlanner(planner, s);
-                    expectSameSearch(fast, runLiteral(s));
+                    expectSameSearchOrNoPath(fast, runLiteral(s), reachable);
                     if (fast.used > fast.open + fast.closed) ++reopened;
                 }
             }
@@ -229,7 +254,9 @@ TEST(PlannerReference, SearchingAgainRepeatsTheSearch) {
         // Every third map has a blocked start, left when the diagonal steps
         // come back to it.
         if (round % 3 == 0) m.values[static_cast<size_t>(m.from.first + m.width * m.from.second)] = 0.0;
+        const std::vector<float> costs = stepCosts(m.values);
         for (const Moves moves : {Moves{0, 1}, Moves{1, 1}}) {
+            const bool reachable = !std::isinf(dijkstra(m, costs, moves.diagonalMoves == 1));
             for (float weight : {0.0f, 0.5f, 1.0f}) {
                 SCOPED_TRACE(::testing::Message() << "round " << round << " weight " << weight);
                 PlannerSettings s = settingsFor(m.values, m.width, m.height, m.from, m.to, weight);
@@ -241,7 +268,7 @@ TEST(PlannerReference, SearchingAgainRepeatsTheSearch) {
                 planner.search();
                 const Outcome again = readOutcome(planner, first.setup);
                 expectSameSearch(again, first);
-                expectSameSearch(first, runLiteral(s));
+                expectSameSearchOrNoPath(first, runLiteral(s), reachable);
             }
         }
     }

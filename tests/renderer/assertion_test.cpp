@@ -150,6 +150,34 @@ const Case CASES[] = {
          glLoadName(3);
      },
      "select.cpp", "void glopLoadName(GLContext*, GLParam*)", "c->name_stack_size>0"},
+    {"begin inside a begin",
+     [](GLContext*) {
+         glBegin(GL_TRIANGLES);
+         glBegin(GL_TRIANGLES);
+     },
+     "pipeline.cpp", "void glopBegin(GLContext*, GLParam*)", "c->in_begin == 0"},
+    {"vertex outside a begin", [](GLContext*) { glVertex2f(0, 0); }, "pipeline.cpp",
+     "void glopVertex(GLContext*, GLParam*)", "c->in_begin != 0"},
+    {"end outside a begin", [](GLContext*) { glEnd(); }, "pipeline.cpp", "void glopEnd(GLContext*, GLParam*)",
+     "c->in_begin == 1"},
+    {"replayed vertex outside a begin",
+     [](GLContext*) {
+         glNewList(4, GL_COMPILE);
+         glVertex3f(1, 2, 3);
+         glEndList();
+         glCallList(4);
+     },
+     "pipeline.cpp", "void glopVertex(GLContext*, GLParam*)", "c->in_begin != 0"},
+    {"enable of an unknown array", [](GLContext*) { glEnableClientState(GL_VERTEX_ARRAY + 100); }, "api.cpp",
+     "void glEnableClientState(GLenum)", "0"},
+    {"disable of an unknown array", [](GLContext*) { glDisableClientState(0); }, "api.cpp",
+     "void glDisableClientState(GLenum)", "0"},
+    {"vertex pointer of bytes", [](GLContext*) { glVertexPointer(3, GL_UNSIGNED_BYTE, 0, nullptr); }, "api.cpp",
+     "void glVertexPointer(GLint, GLenum, GLsizei, const GLvoid*)", "type == GL_FLOAT"},
+    {"normal pointer of bytes", [](GLContext*) { glNormalPointer(GL_UNSIGNED_BYTE, 0, nullptr); }, "api.cpp",
+     "void glNormalPointer(GLenum, GLsizei, const GLvoid*)", "type == GL_FLOAT"},
+    {"texture coordinate pointer of bytes", [](GLContext*) { glTexCoordPointer(2, GL_UNSIGNED_BYTE, 0, nullptr); },
+     "api.cpp", "void glTexCoordPointer(GLint, GLenum, GLsizei, const GLvoid*)", "type == GL_FLOAT"},
 };
 
 class Assertions : public RendererTest {};

@@ -264,13 +264,9 @@ TEST_F(DisplayLists, ASecondFrameBufferContextSharesTheContext) {
     EXPECT_EQ(frameBufferContextCount, 1);
 }
 
-TEST_F(DisplayLists, EveryOpWithAnEntryPointHasAHandler) {
-    const int32_t primitive[] = {OP_Begin, OP_Vertex, OP_End, OP_ArrayElement, OP_EnableClientState,
-                                 OP_DisableClientState, OP_VertexPointer, OP_ColorPointer, OP_NormalPointer,
-                                 OP_TexCoordPointer};
+TEST_F(DisplayLists, EveryOpHasAHandler) {
     for (int32_t op = 0; op < OP_COUNT; ++op) {
-        bool later = std::find(std::begin(primitive), std::end(primitive), op) != std::end(primitive);
-        EXPECT_EQ(opHandlers[op] == nullptr, later) << op;
+        EXPECT_NE(opHandlers[op], nullptr) << op;
         EXPECT_GE(opParamCounts[op], 1) << op;
         EXPECT_EQ(std::string(opPrintFormats[op]).compare(0, 2, "gl"), 0) << op;
     }

@@ -4,10 +4,13 @@
 #include "runtime/gp2x/host/host_settings.h"
 #include "runtime/gp2x/input_commands.h"
 #include "runtime/gp2x/key_table.h"
+#include "runtime/lifecycle.h"
 #include "tests/runtime/input_fixture.h"
+#include "tests/support/forked_call.h"
 
 #include <chrono>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -51,7 +54,8 @@ TEST_F(InputTest, MissingDevicesAreReportedAndReadAsNothing) {
             enter = keyState(KEY_ENTER);
         });
         EXPECT_EQ(enter, c.gpio ? 1.0 : 0.0);
-        EXPECT_EQ(polled, c.gpio ? "" : "GPIO READ ERROR\nGPIO READ ERROR\n");
+        // The second failure within a second goes uncounted in the log.
+        EXPECT_EQ(polled, c.gpio ? "" : "GPIO READ ERROR\n");
         EXPECT_EQ(inputDevice->buttonWord, c.gpio ? 0x1100u : 0u);
 
         MouseState m;
@@ -119,6 +123,31 @@ TEST_F(InputTest, WaitingForAKeyLastsUntilItIsPressedAndReleased) {
     waitForKey();
     EXPECT_GE(hostMilliseconds(), now + 300);
     EXPECT_EQ(keyState(32), 0.0);
+}
+
+TEST_F(InputTest, WaitingForTheReleaseEndsTheProgramOnTheExitCombination) {
+    // B is pressed, and while the wait is for its release the exit
+    // combination comes on top and stays (a closed window): the program
+    // ends, with the switch on, instead of waiting for ever.
+    openDevice();
+    uint64_t now = hostMilliseconds();
+    writeTextFile(folder.file("script"), "ms " + std::to_string(now) + " buttons 0x2000\n" +
+                                             "ms " + std::to_string(now + 100) + " buttons 0x32000\n");
+    setenv(ENV_HOST_INPUT_SCRIPT, folder.file("script").c_str(), 1);
+    reloadHostSettings();
+    for (uint8_t enabled : {1, 0}) {
+        ForkedResult r = runForked([enabled] {
+            // A wait that never ends is ended by the alarm: no clean exit.
+            alarm(enabled ? 10 : 1);
+            exitComboEnabled = enabled;
+            waitForKey();
+        });
+        EXPECT_EQ(r.exited, enabled == 1) << "switch " << int(enabled);
+        if (enabled == 1) {
+            EXPECT_EQ(r.status, 0);
+            EXPECT_NE(r.out.find("shutdown"), std::string::npos) << r.out;
+        }
+    }
 }
 
 TEST_F(InputTest, WaitingForATouchLastsWhileTouchedAndUntilTouched) {

@@ -202,6 +202,28 @@ def test_refusals(work):
     check(r.returncode == 0 and "usage:" in r.stdout, "--help prints the usage")
 
 
+def test_hostile_list(work):
+    # 900 records in 9 KB, each claiming a block of some 71 MB. Reading and
+    # zeroing what they claim took minutes; checked against the file first,
+    # each is reported as damaged at once.
+    directory = b""
+    for i in range(900):
+        name = b"%03d" % i
+        directory += bytes([len(name)]) + name + struct.pack("<ii", 0, 0x04400000 + i)
+    raw = b"\0" * 16 + directory + b"\0" + b"sbX" + struct.pack("<i", 16)
+    archive = os.path.join(work, "hostile.sbx")
+    with open(archive, "wb") as f:
+        f.write(raw)
+    check(len(raw) < 12000, "the hostile archive is small")
+    try:
+        r = subprocess.run([TOOL, "list", archive], capture_output=True, text=True, timeout=30)
+    except subprocess.TimeoutExpired:
+        check(False, "list of a hostile archive finishes in seconds")
+        return
+    check(r.returncode == 1, "a hostile archive lists with status 1")
+    check(r.stdout.count("damaged") == 900, "every hostile record listed as damaged")
+
+
 def with_disk_full_at(limit):
     """A preexec_fn: writes past limit bytes fail with EFBIG, as on a full disk."""
     def limit_file_size():
@@ -246,6 +268,7 @@ def main():
         test_pack_list_extract(work)
         test_reads_archives_laid_out_here(work)
         test_refusals(work)
+        test_hostile_list(work)
         test_full_disk_keeps_old_outputs(work)
     if failures:
         print(f"{len(failures)} checks failed")

@@ -1,8 +1,5 @@
 #include "tools/media/canvas.h"
 
-#include "graphics2d/bitmap_font.h"
-#include "graphics2d/image_rgba.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -10,34 +7,7 @@ namespace {
 
 uint8_t channel(double v) { return static_cast<uint8_t>(std::lround(std::min(255.0, std::max(0.0, v)))); }
 
-// The glyph shapes are read once from the runtime's own built-in font
-// picture, where character c's pixel (q, r) sits at cell pixel (q + 1, r + 1)
-// and is white.
-struct GlyphTable {
-    bool bits[128][6][5] = {};
-    GlyphTable() {
-        ImageRgba image;
-        buildBuiltinFontImage(image);
-        for (int c = 32; c < 128; ++c)
-            for (int r = 0; r < 6; ++r)
-                for (int q = 0; q < 5; ++q) {
-                    const uint8_t* p = image.pixelAt((c % 16) * 8 + q + 1, (c / 16) * 8 + r + 1);
-                    bits[c][r][q] = p[0] == 255 && p[3] == 255;
-                }
-    }
-};
-
-const GlyphTable& glyphs() {
-    static const GlyphTable table;
-    return table;
-}
-
 }  // namespace
-
-bool glyphBit(unsigned char c, int q, int r) {
-    if (c < 32 || c > 127 || q < 0 || q > 4 || r < 0 || r > 5) return false;
-    return glyphs().bits[c][r][q];
-}
 
 Rgb mix(Rgb a, Rgb b, double t) {
     return {channel(a.r + (b.r - a.r) * t), channel(a.g + (b.g - a.g) * t), channel(a.b + (b.b - a.b) * t)};

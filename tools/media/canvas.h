@@ -1,6 +1,6 @@
 // A 24-bit picture in memory to draw the game's media on: fills, gradients,
-// discs, rings, lines, triangles and text in the runtime's built-in glyph
-// shapes at any whole-number scale.
+// discs, rings, lines, triangles and text in the media maker's glyph shapes
+// at any whole-number scale.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +46,7 @@ public:
             for (int y = static_cast<int>(top(x)); y < y1; ++y) set(x, y, c);
     }
 
-    // Text in the built-in glyph shapes (5 x 6 a character, advance 6), each
+    // Text in the glyph shapes (5 x 6 a character, advance 6), each
     // glyph pixel a scale x scale block, with a shadow one block down-right.
     void text(const std::string& s, int x, int y, int scale, Rgb colour, Rgb shadow);
     void textCentred(const std::string& s, int y, int scale, Rgb colour, Rgb shadow);
@@ -61,7 +61,8 @@ private:
 };
 
 // Whether glyph pixel (column q 0..4, row r 0..5) of character c is set in
-// the runtime's built-in font; characters outside 32..127 have none.
+// the media maker's glyph shapes (row 4 is the baseline, row 5 holds only
+// descenders); characters outside 32..126 have none.
 bool glyphBit(unsigned char c, int q, int r);
 
 // A small deterministic generator (xorshift32), the same on every machine.

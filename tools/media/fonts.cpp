@@ -9,7 +9,9 @@ namespace {
 
 struct FontStyle {
     std::string name;
-    int cellW, cellH, scale, originX, originY;
+    // Glyph pixels are scaleY cell pixels high and one wide: at twice the
+    // height a one-pixel gap between strokes stays open.
+    int cellW, cellH, scaleY, originX, originY;
     Rgb background, outline;
     std::function<Rgb(int cellY)> ink;
 };
@@ -23,7 +25,7 @@ Canvas fontSheet(const FontStyle& s) {
         for (int y = 0; y < s.cellH; ++y)
             for (int x = 0; x < s.cellW; ++x) {
                 int q = x - s.originX, r = y - s.originY;
-                at(x, y) = q >= 0 && r >= 0 && glyphBit(static_cast<unsigned char>(c), q / s.scale, r / s.scale);
+                at(x, y) = q >= 0 && r >= 0 && glyphBit(static_cast<unsigned char>(c), q, r / s.scaleY);
             }
         for (int y = 0; y < s.cellH; ++y)
             for (int x = 0; x < s.cellW; ++x) {
@@ -48,8 +50,8 @@ std::vector<Picture> makeFonts() {
         // Yellow to orange, top to bottom, with a brown outline.
         {"minifont.bmp", 8, 8, 1, 1, 1, KEY_MAGENTA, {70, 30, 0},
          [](int y) { return mix(Rgb{255, 245, 90}, Rgb{255, 130, 20}, (y - 1) / 5.0); }},
-        // A terminal's green, doubled in size, with dim scan lines.
-        {"ordi_font.bmp", 10, 16, 2, 0, 2, KEY_MAGENTA, {0, 50, 20},
+        // A terminal's green at twice the height, with dim scan lines.
+        {"ordi_font.bmp", 10, 16, 2, 2, 2, KEY_MAGENTA, {0, 50, 20},
          [](int y) { return y % 2 == 0 ? Rgb{150, 255, 170} : Rgb{60, 190, 90}; }},
     };
     std::vector<Picture> fonts;

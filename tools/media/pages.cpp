@@ -140,17 +140,25 @@ Canvas reticle() {
     return c;
 }
 
-// A five-pointed star, turned during the stage transition.
+// A five-pointed star, turned during the stage transition: deep blue with a
+// white rim, so that it stands out from the warm rays behind it.
 Canvas star() {
     Canvas c(64, 64, KEY_MAGENTA);
+    c.setHardEdges(true);
+    auto points = [](double outer, double inner, double* x, double* y) {
+        for (int i = 0; i < 10; ++i) {
+            double r = i % 2 == 0 ? outer : inner, a = -PI / 2 + i * PI / 5;
+            x[i] = 32 + r * std::cos(a);
+            y[i] = 32 + r * std::sin(a);
+        }
+    };
     double x[10], y[10];
-    for (int i = 0; i < 10; ++i) {
-        double r = i % 2 == 0 ? 30 : 12, a = -PI / 2 + i * PI / 5;
-        x[i] = 32 + r * std::cos(a);
-        y[i] = 32 + r * std::sin(a);
-    }
-    for (int i = 0; i < 10; ++i) c.triangle(32, 32, x[i], y[i], x[(i + 1) % 10], y[(i + 1) % 10], i % 2 ? Rgb{255, 200, 40} : Rgb{255, 240, 120});
-    c.text("GO", 26, 29, 1, {120, 30, 0}, {255, 250, 200});
+    points(31, 13, x, y);
+    for (int i = 0; i < 10; ++i) c.triangle(32, 32, x[i], y[i], x[(i + 1) % 10], y[(i + 1) % 10], {255, 255, 255});
+    points(28.5, 11.5, x, y);
+    for (int i = 0; i < 10; ++i)
+        c.triangle(32, 32, x[i], y[i], x[(i + 1) % 10], y[(i + 1) % 10], i % 2 ? Rgb{30, 20, 110} : Rgb{60, 50, 170});
+    c.text("GO", 26, 29, 1, {255, 255, 255}, {20, 10, 60});
     return c;
 }
 

@@ -4,6 +4,7 @@
 #include "runtime/gp2x/hardware.h"
 
 #include "runtime/gp2x/host/host_input.h"
+#include "runtime/gp2x/host/host_interrupt.h"
 #include "runtime/gp2x/host/host_log.h"
 #include "runtime/gp2x/host/host_ram.h"
 #include "runtime/gp2x/host/host_registers.h"
@@ -109,6 +110,7 @@ std::string localPath(const char* path) {
 }
 
 int openDevice(const char* path, int flags) {
+    if (is(path, "/dev/GPIO")) hostInputOpened();
     Kind kind;
     bool there = false;
     if (simulatedDevice(path, kind, there)) return there ? openSimulated(kind) : failWith(ENOENT);
@@ -120,6 +122,7 @@ int openDevice(const char* path, int flags) {
 }
 
 ssize_t readDevice(int fd, void* buffer, size_t length) {
+    hostEndIfInterrupted();
     Kind kind = Kind::File;
     kindOf(fd, kind);
     switch (kind) {

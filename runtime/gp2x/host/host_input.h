@@ -7,6 +7,16 @@
 
 #include <cstdint>
 
+// Exit statuses of runs whose settings cannot serve: a window that cannot
+// open, an input script that gives no input.
+constexpr int HOST_NO_WINDOW_STATUS = 1;
+constexpr int HOST_BAD_SCRIPT_STATUS = 2;
+
+// The program opened its buttons: from now on an interrupt ends it through
+// END; a hint goes out when nothing can press a button, and an input script
+// that cannot serve ends the run.
+void hostInputOpened();
+
 uint32_t hostButtonWord();
 TouchSample hostTouchSample();
 

@@ -78,7 +78,8 @@ uint16_t rawFromScreen(ToScreen toScreen, int32_t target) {
 
 }  // namespace
 
-std::vector<ScriptEntry> parseInputScript(const std::string& text, const std::string& name) {
+std::vector<ScriptEntry> parseInputScript(const std::string& text, const std::string& name,
+                                          std::vector<int>* malformedLines) {
     std::vector<ScriptEntry> entries;
     std::istringstream lines(text);
     std::string line;
@@ -89,6 +90,7 @@ std::vector<ScriptEntry> parseInputScript(const std::string& text, const std::st
         std::istringstream words(line);
         ScriptEntry e;
         if (parseLine(words, e)) entries.push_back(e);
+        else if (malformedLines) malformedLines->push_back(number);
         else hostLog("%s:%d: malformed input script line skipped", name.c_str(), number);
     }
     return entries;

@@ -35,9 +35,11 @@ struct ScriptEntry {
     TouchSample touch;
 };
 
-// Parses a script; every malformed line is reported on standard error with
-// its number and skipped.
-std::vector<ScriptEntry> parseInputScript(const std::string& text, const std::string& name);
+// Parses a script; every malformed line is skipped and reported with its
+// number: on standard error, or into malformedLines when the caller
+// collects them.
+std::vector<ScriptEntry> parseInputScript(const std::string& text, const std::string& name,
+                                          std::vector<int>* malformedLines = nullptr);
 
 struct ScriptState {
     uint32_t buttons = 0;

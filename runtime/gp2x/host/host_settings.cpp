@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +31,24 @@ bool parseNumber(const char* text, unsigned long long limit, unsigned long long&
     return errno == 0 && end != text && *end == '\0' && value <= limit && text[0] != '-';
 }
 
+// The folder the program was started from, taken before anything can
+// change into another (start-up changes into the program's own folder).
+std::string& startFolder() {
+    static auto* folder = new std::string;
+    return *folder;
+}
+__attribute__((constructor(101))) void rememberStartFolder() {
+    char* cwd = getcwd(nullptr, 0);
+    if (cwd) startFolder() = cwd;
+    std::free(cwd);
+}
+
+// A relative path in the settings names a place below the start folder.
+std::string fromStartFolder(const char* path) {
+    if (path[0] == '/' || startFolder().empty()) return path;
+    return startFolder() + "/" + path;
+}
+
 bool flag(const char* name) {
     const char* value = env(name);
     if (!value) return false;
@@ -42,14 +61,14 @@ void load() {
     // Input scripts count time from the stand-in's first use.
     hostMilliseconds();
     HostSettings s;
-    if (const char* v = env(ENV_HOST_ROOT)) s.root = v;
+    if (const char* v = env(ENV_HOST_ROOT)) s.root = fromStartFolder(v);
     s.window = flag(ENV_HOST_WINDOW);
     if (const char* v = env(ENV_HOST_WINDOW_SCALE)) {
         unsigned long long n = 0;
         if (parseNumber(v, 8, n) && n >= 1) s.windowScale = static_cast<int>(n);
         else hostLog("%s: expected 1..8, got \"%s\"; using 2", ENV_HOST_WINDOW_SCALE, v);
     }
-    if (const char* v = env(ENV_HOST_DUMP_DIR)) s.dumpDir = v;
+    if (const char* v = env(ENV_HOST_DUMP_DIR)) s.dumpDir = fromStartFolder(v);
     if (const char* v = env(ENV_HOST_DUMP_FRAMES)) {
         if (!parseFrameSelection(v, s.dumpFrames)) {
             hostLog("%s: malformed frame list \"%s\"; writing no frames", ENV_HOST_DUMP_FRAMES, v);
@@ -67,7 +86,7 @@ void load() {
             hostLog("%s: expected a 32-bit number, got \"%s\"; ignored", ENV_HOST_BUTTONS, v);
         }
     }
-    if (const char* v = env(ENV_HOST_INPUT_SCRIPT)) s.inputScript = v;
+    if (const char* v = env(ENV_HOST_INPUT_SCRIPT)) s.inputScript = fromStartFolder(v);
     s.noGpio = flag(ENV_HOST_NO_GPIO);
     s.noTouchscreen = flag(ENV_HOST_NO_TOUCHSCREEN);
     if (const char* v = env(ENV_HOST_MMUHACK)) {

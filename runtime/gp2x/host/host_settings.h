@@ -1,6 +1,7 @@
 // Settings of the host stand-in for the console's hardware, all taken from
 // environment variables. This header is the one list of their names; the
-// README describes each.
+// README describes each. Relative paths in them are read against the folder
+// the program was started from.
 #pragma once
 
 #include <cstdint>

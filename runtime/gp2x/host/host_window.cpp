@@ -1,22 +1,39 @@
 #include "runtime/gp2x/host/host_window.h"
 
 #include "runtime/gp2x/host/host_display.h"
+#include "runtime/gp2x/host/host_input.h"
 #include "runtime/gp2x/host/host_log.h"
 #include "runtime/gp2x/host/host_settings.h"
 
 #include <SDL/SDL.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
 constexpr uint32_t EXIT_COMBINATION = (1u << 16) | (1u << 17);
 
+// A tap that came and went between two reads stays pressed for the reads
+// of the frame that follows it, so that a game sampling its keys once a
+// frame sees it; within a wait that presents nothing it lasts this long.
+constexpr uint32_t TAP_KEPT_PRESENTATIONS = 2;
+constexpr auto TAP_KEPT_FOR = std::chrono::milliseconds(60);
+
 struct Window {
     SDL_Surface* surface = nullptr;
     int scale = 1;
     bool tried = false;
-    bool closed = false;  // the person closed it: the exit combination holds
+    // Escape or a close asked for the end: the exit combination holds from
+    // then on, however briefly the key was down.
+    bool exitHeld = false;
+    uint32_t tapped = 0;  // buttons whose key went down since the last read
+    uint32_t kept = 0;    // taps still reported
+    uint32_t keptAtPresentation = 0;
+    std::chrono::steady_clock::time_point keptSince;
+    uint32_t inputGeneration = 0;
 };
 
 Window window;
@@ -26,31 +43,66 @@ void closeVideo() {
     window.surface = nullptr;
 }
 
+[[noreturn]] void noWindow(const char* why) {
+    const char* display = std::getenv("DISPLAY");
+    hostLog("no window: cannot open the X display \"%s\" (%s)", display ? display : "", why);
+    std::exit(HOST_NO_WINDOW_STATUS);
+}
+
 bool open() {
     if (window.surface) return true;
     if (window.tried) return false;
     window.tried = true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        hostLog("no window: %s", SDL_GetError());
-        return false;
-    }
+    // Only the X11 driver: SDL's fall-backs draw the game as characters on
+    // the terminal or wait for a console that is not there.
+    setenv("SDL_VIDEODRIVER", "x11", 0);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) noWindow(SDL_GetError());
     window.scale = hostSettings().windowScale;
+    window.inputGeneration = hostSettingsGeneration();
     window.surface = SDL_SetVideoMode(static_cast<int>(SCREEN_W) * window.scale,
                                       static_cast<int>(SCREEN_H) * window.scale, 16, SDL_SWSURFACE);
     if (!window.surface) {
-        hostLog("no window: %s", SDL_GetError());
+        std::string why = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return false;
+        noWindow(why.c_str());
     }
     SDL_WM_SetCaption("wobbet1", "wobbet1");
     std::atexit(closeVideo);
     return true;
 }
 
+uint32_t buttonsOfKey(SDLKey key) {
+    static uint8_t keys[SDLK_LAST];
+    keys[key] = 1;
+    uint32_t word = buttonWordFromKeys(keys);
+    keys[key] = 0;
+    return word;
+}
+
 void pumpEvents() {
     SDL_Event event;
-    while (SDL_PollEvent(&event))
-        if (event.type == SDL_QUIT) window.closed = true;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) window.exitHeld = true;
+        if (event.type != SDL_KEYDOWN) continue;
+        if (event.key.keysym.sym == SDLK_ESCAPE) window.exitHeld = true;
+        if (event.key.keysym.sym < SDLK_LAST) window.tapped |= buttonsOfKey(event.key.keysym.sym);
+    }
+}
+
+// The taps to report with a read that finds the keys held.
+uint32_t keptTaps(uint32_t held) {
+    auto now = std::chrono::steady_clock::now();
+    if (window.kept != 0 && (hostPresentedCount() - window.keptAtPresentation >= TAP_KEPT_PRESENTATIONS ||
+                             now - window.keptSince >= TAP_KEPT_FOR))
+        window.kept = 0;
+    uint32_t gone = window.tapped & ~held;
+    window.tapped = 0;
+    if (gone & ~window.kept) {
+        window.kept |= gone;
+        window.keptAtPresentation = hostPresentedCount();
+        window.keptSince = now;
+    }
+    return window.kept;
 }
 
 uint32_t directionBit(int dx, int dy) {
@@ -117,9 +169,16 @@ void hostWindowShow(const uint8_t* pixels) {
 
 bool hostWindowInput(HostWindowInput& input) {
     if (!window.surface) return false;
+    if (window.inputGeneration != hostSettingsGeneration()) {
+        // New settings (tests) start without the last run's keys.
+        window.inputGeneration = hostSettingsGeneration();
+        window.exitHeld = false;
+        window.tapped = window.kept = 0;
+    }
     pumpEvents();
-    input.buttons = buttonWordFromKeys(SDL_GetKeyState(nullptr));
-    if (window.closed) input.buttons |= EXIT_COMBINATION;
+    uint32_t held = buttonWordFromKeys(SDL_GetKeyState(nullptr));
+    input.buttons = held | keptTaps(held);
+    if (window.exitHeld) input.buttons |= EXIT_COMBINATION;
     int x = 0, y = 0;
     Uint8 mouse = SDL_GetMouseState(&x, &y);
     input.touching = (mouse & SDL_BUTTON(1)) != 0;

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 // Shows one frame (240 rows of 320 RGB565 pixels, 640 bytes apart). The
-// window opens at the first frame when it is asked for; without a display
-// it stays closed, with one line on standard error.
+// window opens at the first frame when it is asked for; when it cannot open
+// (no X server), one line on standard error says so and the run ends.
 void hostWindowShow(const uint8_t* pixels);
 
 struct HostWindowInput {
@@ -15,7 +15,9 @@ struct HostWindowInput {
     int x = 0, y = 0;       // pointer position in screen pixels
 };
 
-// The keyboard and mouse state; false while no window is open.
+// The keyboard and mouse state; false while no window is open. Escape and
+// closing the window hold the exit combination from then on, and a key
+// tapped between two reads is reported as held by the reads that follow.
 bool hostWindowInput(HostWindowInput& input);
 
 // The button-word bits of the keyboard state, by the key map in the README.

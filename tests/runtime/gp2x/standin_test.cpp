@@ -10,7 +10,7 @@
 #include "tests/runtime/gp2x/screen_fixture.h"
 #include "tests/support/child_process.h"
 
-#include <SDL/SDL_keysym.h>
+#include <SDL/SDL.h>
 #include <png.h>
 
 #include <cerrno>
@@ -401,6 +401,55 @@ TEST_F(OpenScreen, TheWindowShowsFramesAndReadsItsKeyboard) {
     EXPECT_EQ(readTouch().pressure, 0);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.find("no window"), std::string::npos) << err;
+}
+
+}  // namespace
+
+namespace {
+
+void pushKey(Uint8 type, SDLKey key) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    ASSERT_EQ(SDL_PushEvent(&e), 0);
+}
+
+TEST_F(OpenScreen, TheWindowKeepsShortTapsAndHoldsTheExitCombinationAfterEscape) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    testing::internal::CaptureStderr();
+    resetStandIn({{ENV_HOST_WINDOW, "1"}});
+    gp2xScreen.flip();
+    testing::internal::GetCapturedStderr();
+    const uint32_t select = 1u << 9, exitCombination = 3u << 16;
+
+    // Down and up again before a read: the reads of the next frame see it,
+    // those after the second presentation no more.
+    pushKey(SDL_KEYDOWN, SDLK_TAB);
+    pushKey(SDL_KEYUP, SDLK_TAB);
+    EXPECT_EQ(readButtons(), select);
+    EXPECT_EQ(readButtons(), select) << "every read of the frame sees the tap";
+    gp2xScreen.flip();
+    EXPECT_EQ(readButtons(), select);
+    gp2xScreen.flip();
+    EXPECT_EQ(readButtons(), 0u);
+
+    // Without presentations (a wait) a tap lasts only a moment.
+    pushKey(SDL_KEYDOWN, SDLK_a);
+    pushKey(SDL_KEYUP, SDLK_a);
+    EXPECT_EQ(readButtons(), 1u << 12);
+    SDL_Delay(80);
+    EXPECT_EQ(readButtons(), 0u);
+
+    pushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+    pushKey(SDL_KEYUP, SDLK_ESCAPE);
+    for (int frame = 0; frame < 4; ++frame) {
+        EXPECT_EQ(readButtons() & exitCombination, exitCombination) << "after frame " << frame;
+        gp2xScreen.flip();
+    }
+    resetStandIn({{ENV_HOST_WINDOW, "1"}});
+    EXPECT_EQ(readButtons(), 0u) << "new settings start without it";
 }
 
 }  // namespace
