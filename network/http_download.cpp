@@ -136,7 +136,8 @@ int httpGetToFile(NetSession*, const char* host, const char* path, int port, con
             logFailure(fileName, lateProblem);
             return 0;
         }
-        setReadTimeout(socket.handle, static_cast<int32_t>(std::min<int64_t>(left.count(), timeouts.inactivityMs)));
+        const bool lastRead = left.count() < timeouts.inactivityMs;
+        setReadTimeout(socket.handle, static_cast<int32_t>(lastRead ? left.count() : timeouts.inactivityMs));
         int32_t got = socketRead(socket.handle, bytes, READ_CHUNK);
         if (got > 0) {
             if (!answer.feed(bytes, size_t(got))) {
@@ -147,7 +148,8 @@ int httpGetToFile(NetSession*, const char* host, const char* path, int port, con
         }
         if (got == 0) continue;
         if (socketLastError() != SOCK_ERR_PEER_CLOSED) {
-            const bool late = std::chrono::steady_clock::now() >= deadline;
+            // A read that waited for the rest of the time ran into the deadline.
+            const bool late = lastRead && socketLastError() == SOCK_ERR_TIMED_OUT;
             logFailure(fileName, late ? lateProblem : socketProblem("the answer broke off"));
             return 0;
         }

@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -120,6 +122,23 @@ TEST_F(AtomicFiles, AFullDiskGivesFalseAndKeepsTheOldFile) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(textOf(readFile("kept")), "old");
     EXPECT_EQ(namesIn(folder.path()), std::set<std::string>{"kept"});
+}
+
+TEST_F(AtomicFiles, ATargetThatIsNoRegularFileIsWrittenInPlace) {
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    // Held open for reading, so that opening it for writing does not wait.
+    int reader = open("pipe", O_RDWR | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const uint8_t bytes[] = {'a', 'b', 'c'};
+    EXPECT_TRUE(writeWholeFileAtomically("pipe", bytes, sizeof bytes));
+    char got[4] = {};
+    EXPECT_EQ(read(reader, got, sizeof got), 3);
+    EXPECT_STREQ(got, "abc");
+    close(reader);
+    struct stat info{};
+    ASSERT_EQ(lstat("pipe", &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(namesIn(folder.path()), std::set<std::string>{"pipe"});
 }
 
 TEST_F(AtomicFiles, ADroppedOrFailedWriterLeavesNothingBehind) {

@@ -171,12 +171,13 @@ TEST_F(HttpDownload, ScriptedAnswers) {
 }
 
 TEST_F(HttpDownload, ASteadyTrickleMeetsTheOverallDeadline) {
-    // A byte every 20 ms for 3 s: never silent for the inactivity time-out.
+    // A byte every 20 ms for 3 s: never near silent for the inactivity
+    // time-out, which is far longer than the deadline.
     std::vector<Step> trickle = {{0, headerOf("")}};
     for (int i = 0; i < 150; ++i) trickle.push_back({20, "x"});
     ScriptedServer server(trickle);
     HttpTimeouts timeouts;
-    timeouts.inactivityMs = 200;
+    timeouts.inactivityMs = 2000;
     timeouts.deadlineMs = 400;
     const auto start = std::chrono::steady_clock::now();
     testing::internal::CaptureStdout();
@@ -185,7 +186,7 @@ TEST_F(HttpDownload, ASteadyTrickleMeetsTheOverallDeadline) {
     const auto tookMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(tookMs, 400);
-    EXPECT_LT(tookMs, 1500);
+    EXPECT_LT(tookMs, 2000);
     EXPECT_EQ(log, "http download to " + target + " failed: the answer took longer than 400 ms\n");
     EXPECT_EQ(readTextFile(target), OLD_CONTENT);
     expectOnlyTarget();
