@@ -11,30 +11,33 @@
 
 namespace {
 
-void reportAndExit() {
+// Stores the code as the lifecycle's handler does, then shows what it got.
+void reportAndExit(double code) {
+    raiseRuntimeError(code);
     std::fprintf(stderr, "handler saw code %g at %g\n", runtimeErrorCode, errorPosition);
     _exit(3);
 }
 
-void returnToCaller() {}
+void returnToCaller(double) {}
 
 TEST(FatalErrorHook, WithoutAHandlerTheProgramAbortsNamingTheCode) {
     setFatalErrorHandler(nullptr);
     EXPECT_DEATH(failWithRuntimeError(ERR_ARRAY_INDEX), "runtime error 9 with no fatal-error handler");
 }
 
-TEST(FatalErrorHook, TheHandlerRunsWithTheErrorAlreadyStored) {
+TEST(FatalErrorHook, TheHandlerGetsTheCodeAfterTheErrorLine) {
     setSourcePosition(2, 12);
     setFatalErrorHandler(reportAndExit);
-    EXPECT_EXIT(failWithRuntimeError(ERR_OUT_OF_RANGE), testing::ExitedWithCode(3), "handler saw code 7 at 12");
+    EXPECT_EXIT(failWithRuntimeError(ERR_OUT_OF_RANGE), testing::ExitedWithCode(3),
+                "runtime error 7 \\(out of range\\)\nhandler saw code 7 at 12");
     EXPECT_EXIT(endCommand(), testing::ExitedWithCode(3), "handler saw code 0 at 12");
     setFatalErrorHandler(nullptr);
 }
 
-// END returns only as the exit-time handler; a command never goes on after it.
+// A command never goes on after a fatal error, even if a handler returned.
 TEST(FatalErrorHook, AHandlerThatReturnsStillEndsTheProcess) {
     setFatalErrorHandler(returnToCaller);
-    EXPECT_EXIT(failWithRuntimeError(ERR_FILE_ACCESS), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(failWithRuntimeError(ERR_FILE_ACCESS), testing::ExitedWithCode(1), "");
     setFatalErrorHandler(nullptr);
 }
 
