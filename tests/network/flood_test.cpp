@@ -230,7 +230,7 @@ TEST_F(HostUnderLoad, AnnouncesBeyondTheSessionsCapAreRefused) {
 }
 
 TEST(IdleConnections, AreClosedWhileConnectionsWithPlayersStayOpen) {
-    constexpr int32_t IDLE_MS = 1500;
+    constexpr int32_t IDLE_MS = 2000;
     testing::internal::CaptureStdout();
     uint16_t port = freePort();
     OwnSession host, alice, late;
@@ -264,10 +264,11 @@ TEST(IdleConnections, AreClosedWhileConnectionsWithPlayersStayOpen) {
     EXPECT_FALSE(idle.front().waitClosed(0)) << "closed before its time";
 
     // Within the time-out and a margin every idle connection is closed.
+    auto left = [&] { return int(std::max<int64_t>(0, IDLE_MS + 2000 - msSince(start))); };
     size_t closed = 0;
-    for (RawPeer& peer : idle) closed += peer.waitClosed(IDLE_MS + 2000) ? 1 : 0;
+    for (RawPeer& peer : idle) closed += peer.waitClosed(left()) ? 1 : 0;
     EXPECT_EQ(closed, idle.size());
-    EXPECT_TRUE(leaver->waitClosed(IDLE_MS + 2000));
+    EXPECT_TRUE(leaver->waitClosed(left()));
     EXPECT_GE(msSince(start), IDLE_MS);
     EXPECT_LT(msSince(start), IDLE_MS + 2000);
 
@@ -281,7 +282,8 @@ TEST(IdleConnections, AreClosedWhileConnectionsWithPlayersStayOpen) {
     EXPECT_EQ(countNetPlayers(*alice), 2.0);
 
     std::string lines = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(occurrences(lines, "has had no player for 1500 ms, closing it"), idle.size() + 1) << lines;
+    std::string closing = "has had no player for " + std::to_string(IDLE_MS) + " ms, closing it";
+    EXPECT_EQ(occurrences(lines, closing), idle.size() + 1) << lines;
     EXPECT_EQ(occurrences(lines, "net: 100 connections open, refusing new ones"), 1u) << lines;
 }
 
