@@ -65,14 +65,14 @@ Bytes announceBurst(int count) {
 // The ids the host assigned on this connection. The host serves one
 // connection's packets in order, so once the answer to a request sent after
 // the burst is in, every announce of the burst has been served.
-std::vector<int32_t> assignedAfterBurst(RawPeer& peer) {
+std::vector<int32_t> assignedAfterBurst(RawPeer& peer, int milliseconds = 3000) {
     std::vector<int32_t> ids;
     std::optional<NetPacket> first = peer.readPacketOfType(NET_MSG_ASSIGN_ID);
     if (!first) return ids;
     ids.push_back(int32_t(first->to));
     if (!peer.sendPacket(makePacket(NET_REQ_HELLO, NET_HOST_ID, first->to))) return ids;
     for (;;) {
-        std::optional<NetPacket> packet = peer.readPacket();
+        std::optional<NetPacket> packet = peer.readPacket(milliseconds);
         if (!packet || packet->type == NET_REQ_HELLO) return ids;
         if (packet->type == NET_MSG_ASSIGN_ID) ids.push_back(int32_t(packet->to));
     }
@@ -171,16 +171,17 @@ TEST_F(HostUnderLoad, ABroadcastFloodKeepsEveryInboxWithinItsLimit) {
 TEST_F(HostUnderLoad, AnnouncesBeyondAConnectionsCapAreRefused) {
     std::optional<RawPeer> flooder = RawPeer::connectTo(port);
     ASSERT_TRUE(flooder);
+    // The host takes one packet of a connection a pass, so it is still going
+    // through the burst while the honest players talk.
     auto start = Clock::now();
-    ASSERT_TRUE(flooder->send(announceBurst(200)));
-    std::vector<int32_t> ids = assignedAfterBurst(*flooder);
-    EXPECT_LT(msSince(start), 5000);
-    ASSERT_EQ(ids.size(), size_t(NET_MAX_PLAYERS_PER_CONNECTION));
-    for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(ids[i], int32_t(104 + i));
-
+    ASSERT_TRUE(flooder->send(announceBurst(1000)));
     honestPlayersTalk(2 + NET_MAX_PLAYERS_PER_CONNECTION);
     EXPECT_EQ(createPlayer(*alice, "bob"), std::to_string(104 + NET_MAX_PLAYERS_PER_CONNECTION))
         << "other connections still get players";
+    std::vector<int32_t> ids = assignedAfterBurst(*flooder, 10000);
+    EXPECT_LT(msSince(start), 10000);
+    ASSERT_EQ(ids.size(), size_t(NET_MAX_PLAYERS_PER_CONNECTION));
+    for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(ids[i], int32_t(104 + i));
     // A player leaving makes room on its connection again.
     ASSERT_TRUE(flooder->sendPacket(makePacket(NET_MSG_REMOVE, NET_HOST_ID, ids.back())));
     ASSERT_TRUE(flooder->send(announceBurst(2)));
