@@ -1,6 +1,7 @@
 // Hostile load on a hosting machine, with honest machines in the same
 // process: a broadcast flood from several connections, announce floods
-// against the per-connection and the session's player caps, and idle
+// against the per-connection and the session's player caps and against the
+// last ids, and idle
 // connections that hold the host's slots. Each attack stays within its bound,
 // each refusal is reported once, and the honest players keep talking while it
 // runs.
@@ -190,6 +191,24 @@ TEST_F(HostUnderLoad, AnnouncesBeyondAConnectionsCapAreRefused) {
 
     std::string lines = output();
     EXPECT_EQ(occurrences(lines, "already has 16 players, refusing more"), 1u) << lines;
+}
+
+TEST_F(HostUnderLoad, OnceTheIdsRunOutAnnouncesAreRefused) {
+    {
+        // The network thread hands out ids with the session lock held.
+        SessionLock guard(*host);
+        host->nextId = INT32_MAX - 1;
+    }
+    std::optional<RawPeer> peer = RawPeer::connectTo(port);
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(peer->send(announceBurst(5)));
+    std::vector<int32_t> ids = assignedAfterBurst(*peer);
+    EXPECT_EQ(ids, std::vector<int32_t>{INT32_MAX - 1});
+    EXPECT_EQ(createPlayer(*alice, "bob"), "-1");
+    honestPlayersTalk(3);
+
+    std::string lines = output();
+    EXPECT_EQ(occurrences(lines, "net: no player ids left"), 1u) << lines;
 }
 
 TEST_F(HostUnderLoad, AnnouncesBeyondTheSessionsCapAreRefused) {
