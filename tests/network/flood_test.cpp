@@ -1,10 +1,9 @@
 // Hostile load on a hosting machine, with honest machines in the same
 // process: a broadcast flood from several connections, announce floods
 // against the per-connection and the session's player caps and against the
-// last ids, and idle
-// connections that hold the host's slots. Each attack stays within its bound,
-// each refusal is reported once, and the honest players keep talking while it
-// runs.
+// last ids, and idle connections that hold the host's slots. Each attack stays
+// within its bound, each refusal is reported once, and the honest players keep
+// talking while it runs.
 #include "network/net_commands.h"
 #include "network/net_host.h"
 #include "tests/network/net_test_support.h"
