@@ -1,11 +1,18 @@
 #include "network/net_host.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 
 using namespace sockets;
 
 namespace {
+
+int64_t nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 bool connectionGone(int32_t error) {
     return error == SOCK_ERR_CONNECTION_BROKEN || error == SOCK_ERR_PEER_CLOSED;
@@ -28,11 +35,30 @@ bool mayComeFromClient(const NetSession& session, const NetPacket& packet, int32
     return false;
 }
 
+NetConnection* findConnection(NetHostSide& host, int32_t socket) {
+    for (NetConnection& connection : host.accepted) {
+        if (connection.socket == socket) return &connection;
+    }
+    return nullptr;
+}
+
 void dropConnection(NetSession& session, NetHostSide& host, int32_t socket) {
     groupDeleteSocket(host.group, socket);
     socketClose(socket);
     session.remotePlayers.remove_if([socket](const NetPlayer& player) { return player.socket == socket; });
-    host.accepted.erase(std::remove(host.accepted.begin(), host.accepted.end(), socket), host.accepted.end());
+    host.accepted.erase(std::remove_if(host.accepted.begin(), host.accepted.end(),
+                                       [socket](const NetConnection& c) { return c.socket == socket; }),
+                        host.accepted.end());
+    if (host.accepted.size() < size_t(NET_MAX_ACCEPTED)) host.refusingConnections = false;
+}
+
+// Whether the accepted connection is the one this machine made to itself.
+bool isOwnConnection(const NetSession& session, int32_t accepted) {
+    SocketAddress mine;
+    SocketAddress peer;
+    int32_t client = session.clientSocket;
+    return client != SOCKET_INVALID && socketLocalAddress(client, mine) && socketPeerAddress(accepted, peer) &&
+           mine.ip == peer.ip && mine.port == peer.port;
 }
 
 const NetPlayer* findRemote(const NetSession& session, int32_t id) {
@@ -65,9 +91,40 @@ void relayText(NetSession& session, const NetPacket& text) {
     if (recipient != nullptr && recipient->hidden == 0) sendUnlocked(session, recipient->socket, text);
 }
 
-void addRemotePlayer(NetSession& session, const NetIncoming& in) {
+// Whether the connection may have one more player; a refusal is reported once
+// per cause and connection, however often the peer tries again.
+bool mayAddPlayer(const NetSession& session, NetHostSide& host, NetConnection& connection) {
+    if (connection.players >= NET_MAX_PLAYERS_PER_CONNECTION) {
+        if (!connection.refusedForConnection) {
+            connection.refusedForConnection = true;
+            std::printf("net: connection %d already has %d players, refusing more\n", int(connection.socket),
+                        int(connection.players));
+        }
+        return false;
+    }
+    if (session.remotePlayers.size() >= size_t(NET_MAX_PLAYERS)) {
+        if (!connection.refusedForSession) {
+            connection.refusedForSession = true;
+            std::printf("net: the session already has %d players, refusing more from connection %d\n",
+                        int(NET_MAX_PLAYERS), int(connection.socket));
+        }
+        return false;
+    }
     // Ids are never reused; once they run out nobody else can join.
-    if (session.nextId == INT32_MAX) return;
+    if (session.nextId == INT32_MAX) {
+        if (!host.refusedForIds) {
+            host.refusedForIds = true;
+            std::printf("net: no player ids left, refusing every further player\n");
+        }
+        return false;
+    }
+    return true;
+}
+
+void addRemotePlayer(NetSession& session, NetHostSide& host, const NetIncoming& in) {
+    NetConnection* connection = findConnection(host, in.socket);
+    if (connection == nullptr || !mayAddPlayer(session, host, *connection)) return;
+    ++connection->players;
     NetPlayer player;
     player.socket = in.socket;
     player.id = session.nextId++;
@@ -119,7 +176,20 @@ void answerRequest(NetSession& session, const NetPacket& request) {
     if (requester != nullptr) sendUnlocked(session, requester->socket, reply);
 }
 
-void servePacket(NetSession& session, const NetIncoming& in) {
+void removeRemotePlayer(NetSession& session, NetHostSide& host, int32_t id, int32_t socket) {
+    size_t before = session.remotePlayers.size();
+    session.remotePlayers.remove_if(
+        [id, socket](const NetPlayer& player) { return player.id == id && player.socket == socket; });
+    NetConnection* connection = findConnection(host, socket);
+    if (connection == nullptr || before == session.remotePlayers.size()) return;
+    connection->players -= int32_t(before - session.remotePlayers.size());
+    if (connection->players <= 0) {
+        connection->players = 0;
+        connection->playerlessSinceMs = nowMs();
+    }
+}
+
+void servePacket(NetSession& session, NetHostSide& host, const NetIncoming& in) {
     const NetPacket& packet = in.packet;
     if (packet.type == NET_MSG_TEXT) {
         relayText(session, packet);
@@ -127,12 +197,9 @@ void servePacket(NetSession& session, const NetIncoming& in) {
     }
     if (packet.to != NET_HOST_ID) return;
     if (packet.type == NET_MSG_ANNOUNCE) {
-        addRemotePlayer(session, in);
+        addRemotePlayer(session, host, in);
     } else if (packet.type == NET_MSG_REMOVE) {
-        int32_t id = packet.from;
-        int32_t socket = in.socket;
-        session.remotePlayers.remove_if(
-            [id, socket](const NetPlayer& player) { return player.id == id && player.socket == socket; });
+        removeRemotePlayer(session, host, packet.from, in.socket);
     } else if (packet.type >= NET_REQ_FIRST) {
         answerRequest(session, packet);
     }
@@ -140,13 +207,14 @@ void servePacket(NetSession& session, const NetIncoming& in) {
 
 }  // namespace
 
-void openHostSide(NetHostSide& host) {
+void openHostSide(NetHostSide& host, const NetSession& session) {
     host.group = groupCreate();
     host.accepted.clear();
+    host.idleConnectionMs = session.idleConnectionMs;
 }
 
 void closeHostSide(NetHostSide& host) {
-    for (int32_t socket : host.accepted) socketClose(socket);
+    for (const NetConnection& connection : host.accepted) socketClose(connection.socket);
     host.accepted.clear();
     if (host.group >= 0) groupDestroy(host.group);
     host.group = -1;
@@ -157,8 +225,16 @@ bool acceptClientConnection(NetSession& session, NetHostSide& host) {
     if (fresh >= 0) {
         if (host.accepted.size() >= size_t(NET_MAX_ACCEPTED)) {
             socketClose(fresh);
+            if (!host.refusingConnections) {
+                host.refusingConnections = true;
+                std::printf("net: %d connections open, refusing new ones\n", int(NET_MAX_ACCEPTED));
+            }
         } else {
-            host.accepted.push_back(fresh);
+            NetConnection connection;
+            connection.socket = fresh;
+            connection.own = isOwnConnection(session, fresh);
+            connection.playerlessSinceMs = nowMs();
+            host.accepted.push_back(connection);
             groupAddSocket(host.group, fresh);
         }
         return true;
@@ -189,7 +265,21 @@ void readClientConnections(NetSession& session, NetHostSide& host, NetPacket& wo
     }
 }
 
-void serveIncomingPackets(NetSession& session) {
+void closeIdleConnections(NetSession& session, NetHostSide& host) {
+    int64_t now = nowMs();
+    std::vector<int32_t> idle;
+    for (const NetConnection& connection : host.accepted) {
+        if (connection.own || connection.players > 0) continue;
+        if (now - connection.playerlessSinceMs >= host.idleConnectionMs) idle.push_back(connection.socket);
+    }
+    for (int32_t socket : idle) {
+        std::printf("net: connection %d has had no player for %d ms, closing it\n", int(socket),
+                    int(host.idleConnectionMs));
+        dropConnection(session, host, socket);
+    }
+}
+
+void serveIncomingPackets(NetSession& session, NetHostSide& host) {
     for (auto it = session.incoming.begin(); it != session.incoming.end();) {
         if (!it->fromAccepted) {
             ++it;
@@ -197,7 +287,7 @@ void serveIncomingPackets(NetSession& session) {
         }
         // The main thread never touches the incoming queue, so the entry
         // stays put while the lock is released for a send.
-        servePacket(session, *it);
+        servePacket(session, host, *it);
         it = session.incoming.erase(it);
     }
 }

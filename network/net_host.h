@@ -7,16 +7,40 @@
 
 #include <vector>
 
+// Client connections kept at once; a further one is closed at once.
 constexpr int32_t NET_MAX_ACCEPTED = 100;
+// Players one connection may announce, its request player included.
+constexpr int32_t NET_MAX_PLAYERS_PER_CONNECTION = 16;
+// Players of the whole session; an announce beyond it is refused.
+constexpr int32_t NET_MAX_PLAYERS = 256;
+
+struct NetConnection {
+    int32_t socket = sockets::SOCKET_INVALID;
+    int32_t players = 0;
+    // The hosting machine's own connection to its server, which has no
+    // player until the program creates one.
+    bool own = false;
+    // Since when the connection has had no player (accepted, or its last
+    // player removed).
+    int64_t playerlessSinceMs = 0;
+    // Each cause of a refused announce is reported once per connection.
+    bool refusedForConnection = false;
+    bool refusedForSession = false;
+};
 
 struct NetHostSide {
     int32_t group = -1;
     // Kept apart from the poll's result list, so a poll never loses one.
-    std::vector<int32_t> accepted;
+    std::vector<NetConnection> accepted;
     int32_t ready[NET_MAX_ACCEPTED] = {};
+    int32_t idleConnectionMs = NET_IDLE_CONNECTION_MS;
+    // Refusals reported until the cause goes away.
+    bool refusingConnections = false;
+    bool refusedForIds = false;
 };
 
-void openHostSide(NetHostSide& host);
+// Takes the idle time-out from the session.
+void openHostSide(NetHostSide& host, const NetSession& session);
 void closeHostSide(NetHostSide& host);
 
 // Takes one waiting connection. False when the listening socket has failed:
@@ -28,7 +52,10 @@ bool acceptClientConnection(NetSession& session, NetHostSide& host);
 // and their players forgotten.
 void readClientConnections(NetSession& session, NetHostSide& host, NetPacket& work);
 
+// Closes the connections that have had no player for the idle time-out.
+void closeIdleConnections(NetSession& session, NetHostSide& host);
+
 // Relays the texts and answers the announces, removals and requests that came
 // in on accepted connections. Call with the session lock held; it is released
 // around every send.
-void serveIncomingPackets(NetSession& session);
+void serveIncomingPackets(NetSession& session, NetHostSide& host);

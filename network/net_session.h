@@ -7,6 +7,7 @@
 #include "network/socket_layer.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <list>
@@ -19,6 +20,15 @@ constexpr int32_t NET_FIRST_PLAYER_ID = 101;
 
 constexpr uint16_t NET_DEFAULT_PORT = 26000;
 
+// Messages a local player's inbox keeps; beyond them the oldest are dropped
+// (and counted), so a flood costs a bounded amount of memory.
+constexpr size_t NET_INBOX_LIMIT = 512;
+
+// How long the hosting machine keeps a client connection open that has no
+// player: an honest machine announces its request player as soon as it has
+// joined, so only a connection that merely holds a slot waits this long.
+constexpr int32_t NET_IDLE_CONNECTION_MS = 10000;
+
 struct NetPlayer {
     int32_t socket = sockets::SOCKET_INVALID;
     int32_t id = NET_ID_UNANNOUNCED;
@@ -26,6 +36,8 @@ struct NetPlayer {
     uint8_t host = 0;
     char name[NET_NAME_BYTES] = {};
     std::deque<NetPacket> inbox;
+    // Messages dropped from the front of a full inbox.
+    uint64_t inboxDropped = 0;
 };
 
 // A packet of the current pass and the connection it came in on.
@@ -52,6 +64,9 @@ struct NetSession {
     sockets::Mutex lock;
     std::list<NetIncoming> incoming;
     std::deque<NetPacket> replies;
+    // NET_IDLE_CONNECTION_MS unless a test shortens it; read when a network
+    // thread starts.
+    int32_t idleConnectionMs = NET_IDLE_CONNECTION_MS;
 };
 
 // Holds the session lock for a scope.

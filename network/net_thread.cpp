@@ -2,6 +2,7 @@
 
 #include "network/net_host.h"
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -60,6 +61,20 @@ void drainClientSocket(NetSession& session, NetPacket& work) {
     }
 }
 
+// A full inbox gives up its oldest message; the first time it happens to a
+// player is reported, later drops are only counted.
+void putInInbox(NetPlayer& player, const NetPacket& packet) {
+    if (player.inbox.size() >= NET_INBOX_LIMIT) {
+        if (player.inboxDropped == 0) {
+            std::printf("net: inbox of player %d is full (%zu messages), dropping the oldest\n", int(player.id),
+                        NET_INBOX_LIMIT);
+        }
+        player.inbox.pop_front();
+        ++player.inboxDropped;
+    }
+    player.inbox.push_back(packet);
+}
+
 // Texts addressed to one player of this machine go straight to its inbox.
 void deliverToLocalPlayers(NetSession& session) {
     for (auto it = session.incoming.begin(); it != session.incoming.end();) {
@@ -77,7 +92,7 @@ void deliverToLocalPlayers(NetSession& session) {
             ++it;
             continue;
         }
-        recipient->inbox.push_back(packet);
+        putInInbox(*recipient, packet);
         it = session.incoming.erase(it);
     }
 }
@@ -112,10 +127,11 @@ void runPasses(NetSession& session, NetHostSide& host, NetPacket& work) {
         {
             SessionLock guard(session);
             deliverToLocalPlayers(session);
-            if (session.serverSocket != SOCKET_INVALID) serveIncomingPackets(session);
+            if (session.serverSocket != SOCKET_INVALID) serveIncomingPackets(session, host);
             collectRepliesAndIds(session);
             session.incoming.clear();
         }
+        if (session.serverSocket != SOCKET_INVALID) closeIdleConnections(session, host);
         timespec pause{0, PASS_SLEEP_NS};
         nanosleep(&pause, nullptr);
     }
@@ -126,7 +142,7 @@ void runPasses(NetSession& session, NetHostSide& host, NetPacket& work) {
 void* runNetThread(void* argument) {
     NetSession& session = *static_cast<NetSession*>(argument);
     NetHostSide host;
-    openHostSide(host);
+    openHostSide(host, session);
     NetPacket work;
     runPasses(session, host, work);
     closeHostSide(host);

@@ -57,12 +57,17 @@ bool addressFromName(const char* text, SocketAddress& out) {
     return true;
 }
 
-bool socketLocalAddress(int32_t handle, SocketAddress& out) {
+namespace {
+
+using NameQuery = int (*)(int, sockaddr*, socklen_t*);
+
+// The address of one end of a socket, as getsockname or getpeername gives it.
+bool endAddress(int32_t handle, NameQuery query, SocketAddress& out) {
     SocketRef socket = findSocket(handle);
     if (!socket) return false;
     sockaddr_in in{};
     socklen_t length = sizeof in;
-    if (::getsockname(socket->fd, reinterpret_cast<sockaddr*>(&in), &length) != 0) {
+    if (query(socket->fd, reinterpret_cast<sockaddr*>(&in), &length) != 0) {
         setLastError(errorFromErrno(errno));
         return false;
     }
@@ -70,6 +75,12 @@ bool socketLocalAddress(int32_t handle, SocketAddress& out) {
     out.port = ntohs(in.sin_port);
     return true;
 }
+
+}  // namespace
+
+bool socketLocalAddress(int32_t handle, SocketAddress& out) { return endAddress(handle, ::getsockname, out); }
+
+bool socketPeerAddress(int32_t handle, SocketAddress& out) { return endAddress(handle, ::getpeername, out); }
 
 void setAddressPort(SocketAddress& address, uint16_t port) { address.port = port; }
 

@@ -119,6 +119,8 @@ int32_t groupPoll(int32_t group, int32_t status, int32_t* out, int32_t max, int3
 // "a.b.c.d", "a.b.c.d:port" or a host name (with or without ":port").
 bool addressFromName(const char* name, SocketAddress& out);
 bool socketLocalAddress(int32_t socket, SocketAddress& out);
+// The other end of a connected socket.
+bool socketPeerAddress(int32_t socket, SocketAddress& out);
 void setAddressPort(SocketAddress& address, uint16_t port);
 uint16_t addressPort(const SocketAddress& address);
 // The IPv4 addresses of this machine's interfaces that are up, loopback
