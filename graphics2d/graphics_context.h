@@ -6,6 +6,7 @@
 
 #include "graphics2d/bitmap_font.h"
 #include "graphics2d/colour.h"
+#include "graphics2d/rotation_cache.h"
 #include "graphics2d/surface.h"
 #include "values/dyn_array.h"
 
@@ -153,6 +154,9 @@ public:
     double interval;        // ms
     int32_t startSeconds, startMicroseconds;
     RendererExtensions extensions;
+    // Turned copies of the sprites drawn rotated; a sprite whose picture
+    // changes has its copy dropped.
+    RotationCache rotations;
 
 private:
     static bool isSprite(int32_t n) { return n >= 0 && n < SPRITE_COUNT; }

@@ -24,7 +24,10 @@ void OpenGLVantrel::drawSpriteStretched(int32_t n, float x, float y, float w, fl
 }
 
 void OpenGLVantrel::drawSpriteRotoZoom(int32_t n, float x, float y, float angle, float zoom) {
-    if (isSprite(n)) drawSurfaceRotoZoom(sprites[n], x, y, angle, zoom);
+    if (!isSprite(n) || !sprites[n].pixels) return;
+    Surface scratch;
+    const Surface& turned = rotations.turned(n, sprites[n], angle, scratch);
+    drawTurnedSurface(turned, sprites[n].width, sprites[n].height, x, y, zoom);
 }
 
 void OpenGLVantrel::drawBackground(int32_t n) {

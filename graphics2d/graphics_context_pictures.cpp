@@ -28,6 +28,7 @@ void OpenGLVantrel::releaseSprite(int32_t n) {
     textureHeight[n] = -1;
     imageWidth[n] = 0;
     imageHeight[n] = 0;
+    rotations.drop(n);
     sprites[n].free();
 }
 
@@ -67,6 +68,7 @@ int OpenGLVantrel::grabSprite(int32_t n, int32_t x, int32_t y, int32_t w, int32_
     // The old texture goes as it does when a sprite is loaded; otherwise
     // every grab would leave one behind.
     deleteTextures(n);
+    rotations.drop(n);
     sprites[n].grab(x, y, addSaturated(x, w), addSaturated(y, h), spriteColourKey);
     setBothSizes(n, w, h);
     return 1;
