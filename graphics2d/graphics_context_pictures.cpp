@@ -23,6 +23,10 @@ void OpenGLVantrel::deleteTextures(int32_t n) {
 }
 
 void OpenGLVantrel::releaseSprite(int32_t n) {
+    // A sprite none of whose tables was ever written has nothing to give back.
+    if (!textureIds.touched(n) && !textureWidth.touched(n) && !textureHeight.touched(n) && !imageWidth.touched(n) &&
+        !imageHeight.touched(n) && !sprites.touched(n))
+        return;
     deleteTextures(n);
     textureWidth[n] = -1;
     textureHeight[n] = -1;
