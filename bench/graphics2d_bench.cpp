@@ -83,31 +83,12 @@ int main(int argc, char** argv) {
     makePicture(64, 64, 5, sprite, sdlSprite);
     {
         // SDL_gfx turns 32-bit pictures; it is given one, converted once.
-        SDL_PixelFormat rgba{};
-        rgba.BitsPerPixel = 32;
-        rgba.BytesPerPixel = 4;
-        rgba.Rmask = 0x000000FF;
-        rgba.Gmask = 0x0000FF00;
-        rgba.Bmask = 0x00FF0000;
-        rgba.Amask = 0xFF000000;
-        rgba.Gshift = 8;
-        rgba.Bshift = 16;
-        rgba.Ashift = 24;
-        SDL_SetColorKey(sdlSprite, 0, 0);
-        SDL_Surface* sdlSprite32 = SDL_ConvertSurface(sdlSprite, &rgba, SDL_SWSURFACE);
-        SDL_SetColorKey(sdlSprite, SDL_SRCCOLORKEY, 0xF810);
-        // The key pixels become transparent in the 32-bit form.
-        SDL_LockSurface(sdlSprite32);
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x)
-                if ((x + y * 64) % 5 == 0)
-                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(sdlSprite32->pixels) + y * sdlSprite32->pitch)[x] = 0;
-        SDL_UnlockSurface(sdlSprite32);
+        SDL_Surface* sdlSprite32 = makeRgba32(sdlSprite);
         const auto ours = [&] { drawSurfaceRotoZoom(sprite, 120, 80, 30.0f, 1.5f); };
         const auto peer = [&] {
             SDL_Surface* turned = rotozoomSurface(sdlSprite32, 30.0, 1.5, 0);
             SDL_Rect at{static_cast<Sint16>(120 - (turned->w - 64) / 2), static_cast<Sint16>(80 - (turned->h - 64) / 2), 0, 0};
-            SDL_BlitSurface(turned, nullptr, screen, &at);
+            blitTurnedKeyed(turned, screen, &at);
             SDL_FreeSurface(turned);
         };
         const std::string same = differingPixels(screen, ours, peer) + " (other sampling and placement rules)";
