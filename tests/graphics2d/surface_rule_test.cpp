@@ -56,7 +56,13 @@ void stretchByRule(const Surface& s, std::vector<uint16_t>& screen, int32_t x0, 
         }
 }
 
-TEST(SurfaceRules, StretchedBlitFollowsThePixelRule) {
+// Surfaces live in upper memory, which the opened screen provides.
+class SurfaceRules : public ::testing::Test {
+protected:
+    void SetUp() override { resetScreen(); }
+};
+
+TEST_F(SurfaceRules, StretchedBlitFollowsThePixelRule) {
     struct Case {
         const char* name;
         int32_t w, h;
@@ -95,7 +101,7 @@ TEST(SurfaceRules, StretchedBlitFollowsThePixelRule) {
     }
 }
 
-TEST(SurfaceRules, RotatedCopyFollowsThePixelRule) {
+TEST_F(SurfaceRules, RotatedCopyFollowsThePixelRule) {
     struct Case {
         int32_t w, h;
         float angle;
