@@ -24,7 +24,7 @@ public:
     // used one making room, and only up to this size, so the upper memory
     // they hold stays small.
     static constexpr size_t ENTRIES = 4;
-    static constexpr int64_t MOST_PIXELS = 256 * 1024;
+    static constexpr int64_t MOST_PIXELS = 128 * 1024;
 
 private:
     struct Entry {
