@@ -1,15 +1,19 @@
-// The cost of one level frame of the game with its real media, at an
-// unlimited frame rate: frames per second, CPU microseconds per frame, and,
-// when valgrind is there, the instructions of one frame counted by
+// The cost of the game's level frames with its real media and the
+// background its levels play over, at an unlimited frame rate: all 15
+// levels played whole, each through its full zoom range (1 to about 7),
+// giving frames per second, CPU microseconds per frame, and, when valgrind
+// is there, the instructions per frame of one whole level counted by
 // callgrind, so the cost on the console's 240 MHz processor stays known.
 //
-// game_bench [FRAMES]       measures, then counts under callgrind
-// game_bench --count N      plays N frames only (what callgrind runs)
+// game_bench [FRAMES]       FRAMES per level (100), then counts under callgrind
+// game_bench --count N      plays one level in N frames only (what callgrind runs)
 #include "game/game_main.h"
 #include "graphics2d/commands_2d.h"
+#include "graphics2d/graphics_context.h"
 #include "runtime/lifecycle.h"
 #include "runtime/program_entry.h"
 #include "runtime/settings.h"
+#include "runtime/system_commands.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,14 +34,21 @@ double seconds(clockid_t clock) {
     return t.tv_sec + t.tv_nsec / 1e9;
 }
 
-// Every level in turn, each through the first 100 frames of its zoom.
-void playFrames(long count) {
-    for (long i = 0; i < count; ++i) {
-        if (i % 100 == 0) {
-            game.level = 1 + (i / 100) % 15;
-            game.levelElapsedMs = 0;
+constexpr double LEVEL_MS = 3500;  // a level's length, over which its zoom grows
+constexpr int LEVELS = 15;
+
+// The given levels in turn, each played whole in framesPerLevel frames: the
+// level's clock is set before each frame so that the frames spread evenly
+// over its length (the frame itself adds the last frame's duration).
+void playLevels(int firstLevel, int levels, long framesPerLevel) {
+    for (int l = 0; l < levels; ++l) {
+        game.level = firstLevel + l;
+        game.panX = 0;
+        game.panY = 0;
+        for (long k = 0; k < framesPerLevel; ++k) {
+            game.levelElapsedMs = LEVEL_MS * static_cast<double>(k) / static_cast<double>(framesPerLevel) - lastFrameDuration();
+            playLevelFrame();
         }
-        playLevelFrame();
     }
 }
 
@@ -72,7 +83,7 @@ unsigned long long callgrindInstructions(long count) {
     return total;
 }
 
-long requestedFrames = 2000;
+long requestedFrames = 100;
 long countOnly = 0;
 
 // The command line comes joined, each word followed by one blank.
@@ -107,24 +118,28 @@ void gameEntry(const char* commandLine) {
     loadFont(RtText("minifont.bmp").get(), 1);
     setCurrentFont(1);
     loadGameSprites();
+    // The levels play over the last page of the introduction.
+    loadBackground(RtText("debut/page0f.bmp").get());
+    if (graphicsContext->backgrounds[0].height == 0) std::fprintf(stderr, "game_bench: the levels' background did not load\n");
     // As good as no limit: the frame deadline moves by a microsecond.
     setFrameRateLimit(1000000);
 
     if (countOnly > 0) {
-        playFrames(countOnly);
+        playLevels(1, 1, countOnly);
         endProgram();
     }
-    playFrames(50);
+    playLevels(1, 1, 20);
     double wall = seconds(CLOCK_MONOTONIC), cpu = seconds(CLOCK_PROCESS_CPUTIME_ID);
-    playFrames(requestedFrames);
+    playLevels(1, LEVELS, requestedFrames);
     wall = seconds(CLOCK_MONOTONIC) - wall;
     cpu = seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu;
-    std::fprintf(stderr, "level frame: %ld frames, %.1f frames/s, %.1f CPU us/frame\n", requestedFrames,
-                 requestedFrames / wall, cpu * 1e6 / requestedFrames);
-    const long counted = 20;
+    const long frames = requestedFrames * LEVELS;
+    std::fprintf(stderr, "level frames: %d whole levels, %ld frames, zoom 1 to %.2f, %.1f frames/s, %.1f CPU us/frame\n",
+                 LEVELS, frames, game.zoom, frames / wall, cpu * 1e6 / frames);
+    const long counted = 30;
     unsigned long long instructions = callgrindInstructions(counted);
     if (instructions > 0)
-        std::fprintf(stderr, "level frame under callgrind: %llu instructions/frame (%.2f ms at 240 MHz, one a cycle)\n",
+        std::fprintf(stderr, "level frame under callgrind (one level in 30 frames): %llu instructions/frame (%.2f ms at 240 MHz, one a cycle)\n",
                      instructions / counted, instructions / counted / 240e3);
     else
         std::fprintf(stderr, "level frame under callgrind: valgrind not available\n");

@@ -1,10 +1,13 @@
 // Times the 2D layer's drawing and picture loading beside the same work done
 // by SDL 1.2 (software stretch, colour-keyed blits), SDL_gfx (rotate and
-// zoom) and SDL_image (loading), on the same 16-bit pictures, and prints
-// each as a ratio: below 1 means the runtime is faster.
+// zoom, given its own 32-bit format) and SDL_image (loading), on the same
+// pictures, in alternating rounds; each line gives both sides' best and
+// median, the ratio of the peer's time to ours (above 1: ours is faster)
+// and whether both drew the same pixels.
 #include "graphics2d/bitmap_font.h"
 #include "graphics2d/image_rgba.h"
 #include "graphics2d/surface.h"
+#include "bench/interleaved_rounds.h"
 #include "bench/twin_picture.h"
 #include "runtime/gp2x/gp2x_screen.h"
 
@@ -24,16 +27,19 @@
 
 namespace {
 
-double millisecondsPerRun(int runs, const std::function<void()>& work) {
-    work();  // warm caches and lazy set-up
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; ++i) work();
-    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-    return spent.count() / runs;
-}
+uint16_t* sdlRow(SDL_Surface* s, int y) { return reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch); }
 
-void report(const char* what, double ours, double theirs) {
-    std::printf("%-34s runtime %9.4f ms   SDL %9.4f ms   ratio %6.2f\n", what, ours, theirs, ours / theirs);
+// Both screens cleared to one colour, one drawing on each, and how many
+// of their pixels differ.
+std::string differingPixels(SDL_Surface* screen, const std::function<void()>& ours, const std::function<void()>& peer) {
+    std::fill(gp2xScreen.backBuffer, gp2xScreen.backBuffer + 320 * 240, 0x0841);
+    SDL_FillRect(screen, nullptr, 0x0841);
+    ours();
+    peer();
+    long differ = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) differ += sdlRow(screen, y)[x] != gp2xScreen.backBuffer[y * 320 + x];
+    return differ == 0 ? "same pixels" : std::to_string(differ) + " pixels differ";
 }
 
 // The same picture as a runtime surface and as an SDL surface, both RGB565;
@@ -53,37 +59,53 @@ int main(int argc, char** argv) {
     gp2xScreen.open(0, 320, 240, 0);
     SDL_Surface* screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xF800, 0x07E0, 0x001F, 0);
 
-    // A 220 x 140 picture zoomed to 2.5 x 2.5 screens, centred and clipped:
-    // 88 x 56 source pixels end up on the 320 x 240 screen.
+    const int rounds = 11;
+    printComparisonHeader("peer best");
+
+    // The game's zoom: a 220 x 140 picture zoomed to 2.5 x 2.5 screens,
+    // centred and clipped: 88 x 56 source pixels end up on the screen.
     Surface level;
     SDL_Surface* sdlLevel;
     makePicture(220, 140, 0, level, sdlLevel);
-    report("stretched blit 220x140 -> 800x600", millisecondsPerRun(200 * scale, [&] {
-               level.blitStretched(-240, -180, 560, 420);
-           }),
-           millisecondsPerRun(200 * scale, [&] {
-               SDL_Rect from{66, 42, 88, 56}, to{0, 0, 320, 240};
-               SDL_SoftStretch(sdlLevel, &from, screen, &to);
-           }));
+    {
+        const auto ours = [&] { level.blitStretched(-240, -180, 560, 420); };
+        const auto peer = [&] {
+            SDL_Rect from{66, 42, 88, 56}, to{0, 0, 320, 240};
+            SDL_SoftStretch(sdlLevel, &from, screen, &to);
+        };
+        const std::string same = differingPixels(screen, ours, peer) + " (SDL steps from a rectangle's corner)";
+        printComparison("stretch 220x140 -> 800x600 / SDL_SoftStretch", interleavedRounds(rounds, 200 * scale, ours, peer),
+                        1.5, same.c_str());
+    }
 
     Surface sprite;
     SDL_Surface* sdlSprite;
     makePicture(64, 64, 5, sprite, sdlSprite);
-    report("rotate and zoom 64x64 (30 deg, 1.5)", millisecondsPerRun(200 * scale, [&] {
-               drawSurfaceRotoZoom(sprite, 120, 80, 30.0f, 1.5f);
-           }),
-           millisecondsPerRun(200 * scale, [&] {
-               SDL_Surface* turned = rotozoomSurface(sdlSprite, 30.0, 1.5, 0);
-               SDL_Rect at{static_cast<Sint16>(120 - 32), static_cast<Sint16>(80 - 32), 0, 0};
-               SDL_BlitSurface(turned, nullptr, screen, &at);
-               SDL_FreeSurface(turned);
-           }));
-
-    report("keyed blit 64x64", millisecondsPerRun(5000 * scale, [&] { sprite.blit(100, 50); }),
-           millisecondsPerRun(5000 * scale, [&] {
-               SDL_Rect at{100, 50, 0, 0};
-               SDL_BlitSurface(sdlSprite, nullptr, screen, &at);
-           }));
+    {
+        // SDL_gfx turns 32-bit pictures; it is given one, converted once.
+        SDL_Surface* sdlSprite32 = makeRgba32(sdlSprite);
+        const auto ours = [&] { drawSurfaceRotoZoom(sprite, 120, 80, 30.0f, 1.5f); };
+        const auto peer = [&] {
+            SDL_Surface* turned = rotozoomSurface(sdlSprite32, 30.0, 1.5, 0);
+            SDL_Rect at{static_cast<Sint16>(120 - (turned->w - 64) / 2), static_cast<Sint16>(80 - (turned->h - 64) / 2), 0, 0};
+            blitTurnedKeyed(turned, screen, &at);
+            SDL_FreeSurface(turned);
+        };
+        const std::string same = differingPixels(screen, ours, peer) + " (other sampling and placement rules)";
+        printComparison("rotate+zoom 64x64, 30 deg, 1.5 / SDL_gfx", interleavedRounds(rounds, 200 * scale, ours, peer),
+                        1.5, same.c_str());
+        SDL_FreeSurface(sdlSprite32);
+    }
+    {
+        const auto ours = [&] { sprite.blit(100, 50); };
+        const auto peer = [&] {
+            SDL_Rect at{100, 50, 0, 0};
+            SDL_BlitSurface(sdlSprite, nullptr, screen, &at);
+        };
+        const std::string same = differingPixels(screen, ours, peer);
+        printComparison("keyed blit 64x64 / SDL_BlitSurface", interleavedRounds(rounds, 5000 * scale, ours, peer), 0,
+                        same.c_str());
+    }
 
     // Text: 40 characters of the built-in font, and the same 8 x 8 keyed
     // glyphs blitted one by one by SDL.
@@ -104,14 +126,19 @@ int main(int argc, char** argv) {
         SDL_SetColorKey(sdlGlyphs[g], SDL_SRCCOLORKEY, 0);
     }
     const char* text = "Score: 12345 Meilleur : 67890 Loading...";
-    report("print 40 characters", millisecondsPerRun(2000 * scale, [&] { font.print(text, 4, 100); }),
-           millisecondsPerRun(2000 * scale, [&] {
-               Sint16 x = 4;
-               for (const char* p = text; *p; ++p, x += 8) {
-                   SDL_Rect at{x, 100, 0, 0};
-                   SDL_BlitSurface(sdlGlyphs[static_cast<unsigned char>(*p) % 128], nullptr, screen, &at);
-               }
-           }));
+    {
+        const auto ours = [&] { font.print(text, 4, 100); };
+        const auto peer = [&] {
+            Sint16 x = 4;
+            for (const char* p = text; *p; ++p, x += 8) {
+                SDL_Rect at{x, 100, 0, 0};
+                SDL_BlitSurface(sdlGlyphs[static_cast<unsigned char>(*p) % 128], nullptr, screen, &at);
+            }
+        };
+        const std::string same = differingPixels(screen, ours, peer);
+        printComparison("print 40 characters / SDL_BlitSurface", interleavedRounds(rounds, 2000 * scale, ours, peer), 0,
+                        same.c_str());
+    }
 
     // Loading a 320 x 240 picture in both formats.
     const std::string stem = "/tmp/graphics2d_bench_" + std::to_string(getpid());
@@ -131,10 +158,16 @@ int main(int argc, char** argv) {
         savePngRgba(png.c_str(), words.data(), 320, 240);
     }
     ImageRgba loaded;
-    report("load BMP 320x240", millisecondsPerRun(100 * scale, [&] { loaded.loadBmp(bmp.c_str(), NO_COLOUR_KEY); }),
-           millisecondsPerRun(100 * scale, [&] { SDL_FreeSurface(IMG_Load(bmp.c_str())); }));
-    report("load PNG 320x240", millisecondsPerRun(100 * scale, [&] { loaded.loadPng(png.c_str(), NO_COLOUR_KEY); }),
-           millisecondsPerRun(100 * scale, [&] { SDL_FreeSurface(IMG_Load(png.c_str())); }));
+    // Loading: the outputs are pictures in memory, not screens; both read
+    // the same file.
+    printComparison("load BMP 320x240 / IMG_Load",
+                    interleavedRounds(rounds, 100 * scale, [&] { loaded.loadBmp(bmp.c_str(), NO_COLOUR_KEY); },
+                                      [&] { SDL_FreeSurface(IMG_Load(bmp.c_str())); }),
+                    0, "not compared (pictures in memory)");
+    printComparison("load PNG 320x240 / IMG_Load",
+                    interleavedRounds(rounds, 100 * scale, [&] { loaded.loadPng(png.c_str(), NO_COLOUR_KEY); },
+                                      [&] { SDL_FreeSurface(IMG_Load(png.c_str())); }),
+                    0, "not compared (pictures in memory)");
     std::remove(bmp.c_str());
     std::remove(png.c_str());
 

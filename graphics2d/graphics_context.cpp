@@ -58,15 +58,7 @@ OpenGLVantrel::OpenGLVantrel()
       nextDeadline(0),
       interval(framePeriod(0)),
       startSeconds(0),
-      startMicroseconds(0) {
-    for (int32_t n = 0; n < SPRITE_COUNT; ++n) {
-        textureIds[n] = SpriteTextureIds{0, 0};
-        textureWidth[n] = -1;
-        textureHeight[n] = -1;
-        imageWidth[n] = 0;
-        imageHeight[n] = 0;
-    }
-}
+      startMicroseconds(0) {}
 
 OpenGLVantrel::~OpenGLVantrel() {
     endRenderTarget();

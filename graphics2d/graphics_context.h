@@ -6,6 +6,8 @@
 
 #include "graphics2d/bitmap_font.h"
 #include "graphics2d/colour.h"
+#include "graphics2d/lazy_table.h"
+#include "graphics2d/rotation_cache.h"
 #include "graphics2d/surface.h"
 #include "values/dyn_array.h"
 
@@ -18,6 +20,8 @@ constexpr int32_t FONT_COUNT = 32;
 constexpr int32_t RENDER_TARGET_COUNT = 32;
 // Holds the saved screen corner while a render target is active.
 constexpr int32_t SAVE_SPRITE = 65503;
+// Sprites per block of the context's lazily taken sprite tables.
+constexpr size_t TABLE_BLOCK = 1024;
 
 // A corner of the 3D sprite and 3D text quads.
 struct QuadVertex {
@@ -130,17 +134,19 @@ public:
 
     DynArray<QuadVertex> quadVertices;
     int32_t boundSprites[2];
-    SpriteTextureIds textureIds[SPRITE_COUNT];
-    int32_t textureWidth[SPRITE_COUNT];  // -1 = none
-    int32_t textureHeight[SPRITE_COUNT];
-    int32_t imageWidth[SPRITE_COUNT];  // 0 = none
-    int32_t imageHeight[SPRITE_COUNT];
+    // The per-sprite tables are taken a block at a time, when a program first
+    // uses a sprite of the block: most programs use a few sprites of 65536.
+    LazyTable<SpriteTextureIds, SPRITE_COUNT, TABLE_BLOCK> textureIds;
+    LazyTable<int32_t, SPRITE_COUNT, TABLE_BLOCK> textureWidth{-1};  // -1 = none
+    LazyTable<int32_t, SPRITE_COUNT, TABLE_BLOCK> textureHeight{-1};
+    LazyTable<int32_t, SPRITE_COUNT, TABLE_BLOCK> imageWidth;  // 0 = none
+    LazyTable<int32_t, SPRITE_COUNT, TABLE_BLOCK> imageHeight;
     float globalAlpha;
     RenderTarget renderTargets[RENDER_TARGET_COUNT];
     int32_t currentRenderTarget;  // -1: drawing goes to the screen
-    Surface sprites[SPRITE_COUNT];
+    LazyTable<Surface, SPRITE_COUNT, TABLE_BLOCK> sprites;
     Surface backgrounds[BACKGROUND_COUNT];  // 0 starts every frame
-    BitmapFont fonts[FONT_COUNT];
+    LazyTable<BitmapFont, FONT_COUNT, 1> fonts;
     int32_t width, height;
     int32_t initArgument;
     uint8_t fullScreen;
@@ -153,6 +159,9 @@ public:
     double interval;        // ms
     int32_t startSeconds, startMicroseconds;
     RendererExtensions extensions;
+    // Turned copies of the sprites drawn rotated; a sprite whose picture
+    // changes has its copy dropped.
+    RotationCache rotations;
 
 private:
     static bool isSprite(int32_t n) { return n >= 0 && n < SPRITE_COUNT; }

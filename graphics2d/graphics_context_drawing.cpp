@@ -6,6 +6,8 @@
 #include "runtime/gp2x/gp2x_screen.h"
 #include "values/saturate.h"
 
+#include <utility>
+
 namespace {
 
 int32_t truncated(float v) { return doubleToInt32(static_cast<double>(v)); }
@@ -15,16 +17,21 @@ uint16_t screenColour(uint32_t colour) { return colourToRgb565(static_cast<int32
 }  // namespace
 
 void OpenGLVantrel::drawSprite(int32_t n, float x, float y) {
-    if (isSprite(n)) sprites[n].blit(truncated(x), truncated(y));
+    if (isSprite(n)) std::as_const(sprites)[n].blit(truncated(x), truncated(y));
 }
 
 void OpenGLVantrel::drawSpriteStretched(int32_t n, float x, float y, float w, float h) {
     if (!isSprite(n)) return;
-    sprites[n].blitStretched(truncated(x), truncated(y), truncated(x + w), truncated(y + h));
+    std::as_const(sprites)[n].blitStretched(truncated(x), truncated(y), truncated(x + w), truncated(y + h));
 }
 
 void OpenGLVantrel::drawSpriteRotoZoom(int32_t n, float x, float y, float angle, float zoom) {
-    if (isSprite(n)) drawSurfaceRotoZoom(sprites[n], x, y, angle, zoom);
+    if (!isSprite(n)) return;
+    const Surface& sprite = std::as_const(sprites)[n];
+    if (!sprite.pixels) return;
+    Surface scratch;
+    const Surface& turned = rotations.turned(n, sprite, angle, scratch);
+    drawTurnedSurface(turned, sprite.width, sprite.height, x, y, zoom);
 }
 
 void OpenGLVantrel::drawBackground(int32_t n) {

@@ -23,11 +23,16 @@ void OpenGLVantrel::deleteTextures(int32_t n) {
 }
 
 void OpenGLVantrel::releaseSprite(int32_t n) {
+    // A sprite none of whose tables was ever written has nothing to give back.
+    if (!textureIds.touched(n) && !textureWidth.touched(n) && !textureHeight.touched(n) && !imageWidth.touched(n) &&
+        !imageHeight.touched(n) && !sprites.touched(n))
+        return;
     deleteTextures(n);
     textureWidth[n] = -1;
     textureHeight[n] = -1;
     imageWidth[n] = 0;
     imageHeight[n] = 0;
+    rotations.drop(n);
     sprites[n].free();
 }
 
@@ -67,6 +72,7 @@ int OpenGLVantrel::grabSprite(int32_t n, int32_t x, int32_t y, int32_t w, int32_
     // The old texture goes as it does when a sprite is loaded; otherwise
     // every grab would leave one behind.
     deleteTextures(n);
+    rotations.drop(n);
     sprites[n].grab(x, y, addSaturated(x, w), addSaturated(y, h), spriteColourKey);
     setBothSizes(n, w, h);
     return 1;

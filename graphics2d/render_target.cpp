@@ -42,6 +42,7 @@ void OpenGLVantrel::createRenderTarget(int32_t t, int32_t n, int32_t w, int32_t 
     // Every pixel transparent: the surface starts as the key throughout.
     ImageRgba clear;
     clear.prepare(static_cast<int32_t>(w2), static_cast<int32_t>(h2));
+    rotations.drop(n);
     sprites[n].fromRgba(clear, spriteColourKey);
     textureWidth[n] = static_cast<int32_t>(w2);
     textureHeight[n] = static_cast<int32_t>(h2);

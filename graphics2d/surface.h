@@ -103,6 +103,8 @@ static_assert(sizeof(Surface) == 24, "Surface layout on the console");
 // Draws a surface turned by angle degrees and zoomed by zoom about the
 // placement the graphics context gives rotated sprites.
 void drawSurfaceRotoZoom(const Surface& sprite, float x, float y, float angle, float zoom);
+// The same drawing of a copy already turned from a w x h picture.
+void drawTurnedSurface(const Surface& turned, int32_t w, int32_t h, float x, float y, float zoom);
 
 // The rotation's sine of an angle in degrees, as a 16.16 value.
 int32_t rotationSine(float degrees);

@@ -7,6 +7,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// How the stretched blit puts a pixel down: every one stored, every one but
+// the key stored, or every one but the key through the pixel-write routine.
+enum class StretchMode { Opaque, Keyed, Blended };
+
+}  // namespace
 
 void Surface::blit(int32_t x, int32_t y) const {
     if (!pixels) return;
@@ -48,21 +58,46 @@ void Surface::blitStretched(int32_t x0, int32_t y0, int32_t x1, int32_t y1) cons
     // 16.16 steps. The products stay within 32 bits for pictures narrower
     // than 32768 pixels; they are taken in 64 so wider ones cannot wrap.
     const int64_t stepX = 65536 / dw, stepY = 65536 / dh;
-    const bool keyed = screen.blendValue != 0 || hasKey;
+    const size_t n = static_cast<size_t>(cols.count);
+    // The source column of every visible destination column, worked out
+    // once instead of once per row.
+    std::vector<int32_t> columns(n);
+    for (size_t i = 0; i < n; ++i)
+        columns[i] = static_cast<int32_t>(((cols.skip + static_cast<int64_t>(i)) * width * stepX) >> 16);
+    const StretchMode mode = screen.blendValue != 0 ? StretchMode::Blended
+                             : hasKey              ? StretchMode::Keyed
+                                                   : StretchMode::Opaque;
+    // The stretched source row; rows drawn from the same source row reuse it.
+    std::vector<uint16_t> line(mode == StretchMode::Opaque ? 0 : n);
     const Gp2xScreen::PixelWrite write = screen.pixelWrite;
-    const bool blended = screen.blendValue != 0;
+    const uint16_t key = colourKey;
+    int64_t previousRow = -1;
+    const uint16_t* previousOut = nullptr;
     for (int64_t r = rows.skip; r < rows.skip + rows.count; ++r) {
         const int64_t sourceRow = (r * height * stepY) >> 16;
         const uint16_t* in = pixels + sourceRow * width;
-        uint16_t* out = screen.backBuffer + (screen.originY + y0 + r) * screen.width + screen.originX + x0;
-        for (int64_t c = cols.skip; c < cols.skip + cols.count; ++c) {
-            const uint16_t p = in[(c * width * stepX) >> 16];
-            if (keyed && p == colourKey) continue;
-            if (blended)
-                (screen.*write)(out + c, p);
+        uint16_t* out = screen.backBuffer + (screen.originY + y0 + r) * screen.width + screen.originX + x0 + cols.skip;
+        const bool repeated = sourceRow == previousRow;
+        previousRow = sourceRow;
+        if (mode == StretchMode::Opaque) {
+            // Nothing shows through, so a repeated row is the row above.
+            if (repeated)
+                std::memcpy(out, previousOut, n * sizeof(uint16_t));
             else
-                out[c] = p;
+                for (size_t i = 0; i < n; ++i) out[i] = in[columns[i]];
+            previousOut = out;
+            continue;
         }
+        uint16_t* stretched = line.data();
+        if (!repeated)
+            for (size_t i = 0; i < n; ++i) stretched[i] = in[columns[i]];
+        if (mode == StretchMode::Keyed) {
+            // A select rather than a jump, so the loop runs on wide registers.
+            for (size_t i = 0; i < n; ++i) out[i] = stretched[i] == key ? out[i] : stretched[i];
+            continue;
+        }
+        for (size_t i = 0; i < n; ++i)
+            if (stretched[i] != key) (screen.*write)(out + i, stretched[i]);
     }
 }
 
@@ -76,7 +111,11 @@ void drawSurfaceRotoZoom(const Surface& sprite, float x, float y, float angle, f
     if (!sprite.pixels) return;
     Surface turned;
     sprite.rotated(angle, turned);
-    const int32_t r = turned.width, w = sprite.width, h = sprite.height;
+    drawTurnedSurface(turned, sprite.width, sprite.height, x, y, zoom);
+}
+
+void drawTurnedSurface(const Surface& turned, int32_t w, int32_t h, float x, float y, float zoom) {
+    const int32_t r = turned.width;
     if (zoom == 1.0f) {
         turned.blit(addSaturated(doubleToInt32(x), -((r - w) / 2)), addSaturated(doubleToInt32(y), -((r - h) / 2)));
         return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -42,19 +43,27 @@ void Surface::rotated(float angle, Surface& destination) const {
     if (side == 0 || !destination.allocate(side, side)) return;
     const int64_t sine = rotationSine(angle), cosine = rotationSine(angle + 90.0f);
     const int64_t s = side, half = s / 2, halfW = width / 2, halfH = height / 2;
+    // The 16.16 products, shifted arithmetically, depend on the column or
+    // on the row alone: one table of each pair per call.
+    std::vector<int64_t> columnCos(static_cast<size_t>(s)), columnSin(static_cast<size_t>(s));
+    for (int64_t j = 0; j < s; ++j) {
+        columnCos[j] = ((j - half) * cosine) >> 16;
+        columnSin[j] = ((j - half) * sine) >> 16;
+    }
+    const uint16_t key = colourKey;
     for (int64_t i = 0; i < s; ++i) {
         const int64_t dy = i - half;
+        const int64_t uBase = halfW - ((dy * sine) >> 16), vBase = halfH + ((dy * cosine) >> 16);
         uint16_t* out = destination.pixels + i * s;
+        bool keyed = false;
         for (int64_t j = 0; j < s; ++j) {
-            const int64_t dx = j - half;
-            // 16.16 products, shifted arithmetically.
-            const int64_t u = ((dx * cosine) >> 16) - ((dy * sine) >> 16) + halfW;
-            const int64_t v = ((dx * sine) >> 16) + ((dy * cosine) >> 16) + halfH;
-            const uint16_t p =
-                u >= 0 && u < width && v >= 0 && v < height ? pixelAt(static_cast<int32_t>(u), static_cast<int32_t>(v))
-                                                            : colourKey;
+            const int64_t u = columnCos[j] + uBase, v = columnSin[j] + vBase;
+            const uint16_t p = u >= 0 && u < width && v >= 0 && v < height
+                                   ? pixels[static_cast<size_t>(v) * static_cast<size_t>(width) + static_cast<size_t>(u)]
+                                   : key;
             out[j] = p;
-            destination.noteKey(static_cast<int32_t>(i), p);
+            keyed |= p == key;
         }
+        if (keyed) destination.noteKey(static_cast<int32_t>(i), key);
     }
 }

@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +38,49 @@ TEST_F(ContextTest, ConstructionAndInitState) {
     EXPECT_DOUBLE_EQ(g->interval, 1000.0 / 30);
     EXPECT_EQ(gp2xScreen.clipW, 320);
     EXPECT_EQ(gp2xScreen.clipH, 240);
+}
+
+// Resident pages of this process, in bytes.
+long residentBytes() {
+    long pages = 0, resident = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+TEST_F(ContextTest, TablesOfUnusedSpritesAndFontsStayUntouched) {
+    const long before = residentBytes();
+    auto fresh = std::make_unique<OpenGLVantrel>();
+    // The tables hold some 5 MB; none of it is written until used.
+    EXPECT_LT(residentBytes() - before, 2L * 1024 * 1024);
+    const OpenGLVantrel& view = *fresh;
+    for (int32_t n : {0, 1023, 1024, SAVE_SPRITE, SPRITE_COUNT - 1}) {
+        EXPECT_FALSE(view.sprites.touched(n));
+        EXPECT_EQ(view.textureWidth[n], -1);
+        EXPECT_EQ(view.imageHeight[n], 0);
+        EXPECT_EQ(view.sprites[n].colourKey, 0xF810);
+        EXPECT_EQ(view.sprites[n].pixels, nullptr);
+    }
+    EXPECT_FALSE(view.fonts.touched(0));
+    int16_t w = -1, h = -1;
+    fresh->getFontSize(0, w, h);
+    EXPECT_EQ(w, 0);
+
+    // Loading, freeing everything and drawing an unloaded sprite take only
+    // the block of the sprite loaded.
+    writePicture("p.bmp", 3, 3, [](int32_t, int32_t) { return RED; });
+    ASSERT_EQ(g->loadSprite(1500, folder.file("p.bmp").c_str(), DEFAULT_COLOUR_KEY), 1);
+    g->drawSprite(5000, 0, 0);
+    g->drawSpriteRotoZoom(6000, 0, 0, 30, 2);
+    g->clearAllSprites();
+    for (int32_t n : {0, 5000, 6000, SPRITE_COUNT - 1}) EXPECT_FALSE(g->sprites.touched(n)) << n;
+    EXPECT_TRUE(g->sprites.touched(1024));
+    EXPECT_EQ(std::as_const(*g).textureWidth[1500], -1);
+    EXPECT_EQ(std::as_const(*g).sprites[1500].pixels, nullptr);
+    EXPECT_EQ(std::as_const(*g).textureWidth[1501], -1);
 }
 
 TEST_F(ContextTest, ViewportRules) {

@@ -6,31 +6,43 @@
 #include "runtime/gp2x/host/host_ram.h"
 #include "runtime/gp2x/host/host_registers.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
 
 using namespace blit_reg;
 
-// Rows start at any even address; an odd pitch may leave one at an odd
-// byte, which is copied byte-wise.
+// Rows start at any even address, and an odd pitch may leave one at an odd
+// byte; such rows are moved with memcpy a pixel at a time.
 bool aligned(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 1) == 0; }
 
+// The loops below are plain stores and selects without jumps, which this
+// file's compile options let the compiler turn into wide registers.
 void fillRow(uint8_t* row, uint32_t width, uint16_t colour) {
     if (aligned(row)) {
-        std::fill_n(reinterpret_cast<uint16_t*>(row), width, colour);
+        uint16_t* p = reinterpret_cast<uint16_t*>(row);
+        for (uint32_t x = 0; x < width; ++x) p[x] = colour;
         return;
     }
     for (uint32_t x = 0; x < width; ++x) std::memcpy(row + 2 * x, &colour, 2);
+}
+
+bool holdsKey(const uint16_t* from, uint32_t width, uint16_t key) {
+    uint32_t found = 0;
+    for (uint32_t x = 0; x < width; ++x) found |= from[x] == key;
+    return found != 0;
 }
 
 void keyedRow(uint8_t* to, const uint8_t* from, uint32_t width, uint16_t key) {
     if (aligned(to) && aligned(from)) {
         auto* d = reinterpret_cast<uint16_t*>(to);
         const auto* s = reinterpret_cast<const uint16_t*>(from);
-        for (uint32_t x = 0; x < width; ++x)
-            if (s[x] != key) d[x] = s[x];
+        // A row without the key is a plain copy.
+        if (!holdsKey(s, width, key)) {
+            std::memmove(d, s, 2 * static_cast<size_t>(width));
+            return;
+        }
+        for (uint32_t x = 0; x < width; ++x) d[x] = s[x] == key ? d[x] : s[x];
         return;
     }
     for (uint32_t x = 0; x < width; ++x) {

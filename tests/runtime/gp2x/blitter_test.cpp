@@ -41,8 +41,10 @@ class BlitterOperations : public OpenScreen, public ::testing::WithParamInterfac
 TEST_P(BlitterOperations, MatchTheReference) {
     const BlitCase& c = GetParam();
     std::vector<uint16_t> source = patternPixels(static_cast<size_t>(c.sourceWidth * c.sourceHeight), 7);
-    // Sprinkle the key over the source so the keyed copy has pixels to skip.
-    for (size_t i = 0; i < source.size(); i += 3) source[i] = 0xF810;
+    // Sprinkle the key over the source so the keyed copy has pixels to skip;
+    // every third row has none, so whole rows are copied as well.
+    for (size_t i = 0; i < source.size(); i += 3)
+        if (i / static_cast<size_t>(c.sourceWidth) % 3 != 1) source[i] = 0xF810;
     uint16_t* surface = static_cast<uint16_t*>(UpperMalloc(static_cast<uint32_t>(source.size() * 2)));
     ASSERT_NE(surface, nullptr);
     std::memcpy(surface, source.data(), source.size() * 2);
@@ -83,6 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         BlitCase{"copy, full frame", BlitCase::Copy, 320, 240, 0, 0, 0, 0, 320, 240, 0},
         BlitCase{"keyed copy, even", BlitCase::KeyedCopy, 64, 32, 0, 0, 20, 20, 64, 32, 0xF810},
         BlitCase{"keyed copy, odd everywhere", BlitCase::KeyedCopy, 37, 21, 1, 1, 51, 9, 35, 19, 0xF810},
+        BlitCase{"keyed copy, full frame", BlitCase::KeyedCopy, 320, 240, 0, 0, 0, 0, 320, 240, 0xF810},
+        BlitCase{"keyed copy, rows shorter than a group", BlitCase::KeyedCopy, 37, 21, 2, 3, 7, 8, 13, 9, 0xF810},
         BlitCase{"keyed copy, key absent from the source", BlitCase::KeyedCopy, 64, 32, 0, 0, 0, 0, 64, 32, 0x1234},
         BlitCase{"fill, even", BlitCase::Fill, 1, 1, 0, 0, 40, 30, 100, 50, 0x07E0},
         BlitCase{"fill, odd start and width", BlitCase::Fill, 1, 1, 0, 0, 41, 31, 99, 51, 0x001F},
