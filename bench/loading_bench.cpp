@@ -19,7 +19,7 @@
 #include "runtime/gp2x/gp2x_screen.h"
 #include "values/rt_string.h"
 
-#include "bench/alternating_rounds.h"
+#include "bench/interleaved_rounds.h"
 
 #include <SDL/SDL.h>
 #include <SDL/SDL_image.h>
@@ -87,7 +87,7 @@ void sprites(const std::string& media, int rounds) {
     std::vector<Surface> ours(17);
     std::vector<SDL_Surface*> peer(17, nullptr);
     bool same = true;
-    const auto c = bench::alternate(rounds, 1,
+    const auto c = interleavedRounds(rounds, 1,
         [&] {
             for (size_t i = 0; i < 17; ++i) same = loadOurs(SPRITES[i], ours[i]) && same;
         },
@@ -96,10 +96,10 @@ void sprites(const std::string& media, int rounds) {
                 if (peer[i]) SDL_FreeSurface(peer[i]);
                 peer[i] = loadPeer(media + "/" + SPRITES[i], format->format);
             }
-        });
+        }, RoundClock::ThreadCpu);
     for (size_t i = 0; i < 17; ++i) same = samePixels(ours[i], peer[i]) && same;
-    bench::report(report, "the game's 17 sprites (archive / loose files)", c, "ms", 1e-3,
-                  same ? "same pixels" : "PIXELS DIFFER");
+    printComparison("17 sprites, in ms (archive / loose files)", c.scaled(1e-3), 0,
+                    same ? "same pixels" : "PIXELS DIFFER", report);
     for (SDL_Surface* s : peer) SDL_FreeSurface(s);
     SDL_FreeSurface(format);
 }
@@ -140,7 +140,7 @@ void resolving(const std::string& archivePath, int rounds) {
     double bytes = 0;
     for (const Stored& e : entries) bytes += e.length;
     bool same = true;
-    const auto c = bench::alternate(rounds, 1,
+    const auto c = interleavedRounds(rounds, 1,
         [&] {
             for (const Stored& e : entries) {
                 std::snprintf(buffer, sizeof buffer, "%s", e.name.c_str());
@@ -164,11 +164,11 @@ void resolving(const std::string& archivePath, int rounds) {
                 std::fwrite(unpacked.data(), 1, produced, out);
                 std::fclose(out);
             }
-        });
+        }, RoundClock::ThreadCpu);
     // The last entry of both sides, byte for byte.
     same = same && readAll(buffer) == readAll(peerOut);
     std::remove(peerOut.c_str());
-    bench::report(report, "resolveArchiveFile, 15 level pictures", c, "us", 1.0, same ? "same bytes" : "BYTES DIFFER");
+    printComparison("resolveArchiveFile, 15 level pictures", c, 0, same ? "same bytes" : "BYTES DIFFER", report);
     std::fprintf(report, "%-44s ours %10.1f MB/s   peer %10.1f MB/s (medians)\n", "", bytes / c.ours.median,
                  bytes / c.peer.median);
 }
@@ -191,18 +191,18 @@ void lzss(const std::string& media, int rounds) {
         compress2(deflated.data(), &deflatedSize, pictures.data(), size, Z_DEFAULT_COMPRESSION);
         std::vector<uint8_t> inflated(size);
         const int batch = size <= 64u << 10 ? 20 : 2;
-        const auto c = bench::alternate(rounds, batch,
+        const auto c = interleavedRounds(rounds, batch,
             [&] { packer->unpack(stream.data(), static_cast<int32_t>(stream.size())); },
             [&] {
                 uLongf n = inflated.size();
                 uncompress(inflated.data(), &n, deflated.data(), deflatedSize);
-            });
+            }, RoundClock::ThreadCpu);
         const bool same = packer->outputLength == static_cast<int32_t>(size) &&
                           std::memcmp(packer->output.get(), pictures.data(), size) == 0 &&
                           std::memcmp(inflated.data(), pictures.data(), size) == 0;
         char what[64];
         std::snprintf(what, sizeof what, "LZSS unpack %zu KB (zlib: uncompress)", size >> 10);
-        bench::report(report, what, c, "us", 1.0, same ? "same bytes" : "BYTES DIFFER");
+        printComparison(what, c, 0, same ? "same bytes" : "BYTES DIFFER", report);
     }
 }
 
@@ -210,11 +210,11 @@ void bmp(const std::string& media, int rounds) {
     const std::string path = media + "/1/11.bmp";
     ImageRgba image;
     SDL_Surface* peer = nullptr;
-    const auto c = bench::alternate(rounds, 20, [&] { image.loadBmp(path.c_str(), NO_COLOUR_KEY); },
+    const auto c = interleavedRounds(rounds, 20, [&] { image.loadBmp(path.c_str(), NO_COLOUR_KEY); },
         [&] {
             if (peer) SDL_FreeSurface(peer);
             peer = IMG_Load(path.c_str());
-        });
+        }, RoundClock::ThreadCpu);
     bool same = peer && peer->format->BytesPerPixel == 3 && image.width == peer->w && image.height == peer->h;
     for (int32_t y = 0; same && y < image.height; ++y) {
         for (int32_t x = 0; same && x < image.width; ++x) {
@@ -227,7 +227,7 @@ void bmp(const std::string& media, int rounds) {
     }
     char what[64];
     std::snprintf(what, sizeof what, "BMP %dx%d 24-bit (ours: to RGBA)", image.width, image.height);
-    bench::report(report, what, c, "us", 1.0, same ? "same pixels" : "PIXELS DIFFER");
+    printComparison(what, c, 0, same ? "same pixels" : "PIXELS DIFFER", report);
     SDL_FreeSurface(peer);
 }
 
@@ -255,13 +255,13 @@ int main(int argc, char** argv) {
     const size_t slash = archive.rfind('/');
     if (slash != std::string::npos && chdir(archive.substr(0, slash).c_str()) != 0) return 1;
 
-    std::fprintf(report, "%-44s %-22s %-22s %-12s\n", "", "ours best / median", "peer best / median", "peer/ours");
+    printComparisonHeader("peer best", "us per call, ms where marked", report);
     const std::string only = argc > 4 ? argv[4] : "";
     if (only.empty() || only == "sprites") sprites(media, rounds);
     if (only.empty() || only == "resolve") resolving(archive, rounds);
     if (only.empty() || only == "lzss") lzss(media, rounds);
     if (only.empty() || only == "bmp") bmp(media, rounds);
-    std::fprintf(report, "(ratio: the peer's median time over ours; above 1 is faster than the peer)\n");
+    std::fprintf(report, "(ratio: the peer's time over ours, on the bests and on the medians; above 1: ours is faster)\n");
     releaseArchiveSlot(primaryArchive);
     primary.destroy();
     none.destroy();

@@ -7,7 +7,7 @@
 // leading "0.", so the peer's text is compared with that zero taken out.
 #include "values/number_text.h"
 
-#include "bench/alternating_rounds.h"
+#include "bench/interleaved_rounds.h"
 
 #include <cstdio>
 #include <cstring>
@@ -28,7 +28,7 @@ std::string peerAsRule(const char* text) {
 void compare(const char* what, const std::vector<double>& values, int rounds) {
     char ours[NUMBER_TEXT_CAPACITY], peer[NUMBER_TEXT_CAPACITY];
     size_t sink = 0;
-    const auto c = bench::alternate(rounds, 1,
+    const auto c = interleavedRounds(rounds, 1,
         [&] {
             for (double v : values) sink += static_cast<size_t>(numberToText(v, ours)[0]);
         },
@@ -37,7 +37,7 @@ void compare(const char* what, const std::vector<double>& values, int rounds) {
                 std::snprintf(peer, sizeof peer, "%.10g", v);
                 sink += static_cast<size_t>(peer[0]);
             }
-        });
+        }, RoundClock::ThreadCpu);
     bool same = true;
     for (double v : values) {
         numberToText(v, ours);
@@ -45,7 +45,7 @@ void compare(const char* what, const std::vector<double>& values, int rounds) {
         same = same && peerAsRule(peer) == ours;
     }
     const double perNumber = 1e3 / static_cast<double>(values.size());
-    bench::report(stdout, what, c, "ns", perNumber, same ? "same texts" : "TEXTS DIFFER");
+    printComparison(what, c.scaled(perNumber), 0, same ? "same texts" : "TEXTS DIFFER");
     if (sink == 0) std::puts("");
 }
 
@@ -65,9 +65,9 @@ int main(int argc, char** argv) {
         const double scale = static_cast<double>(1u << (random() % 20)) / 1024.0;
         fractions.push_back(scale * (static_cast<double>(random() % 1000000) / 1000.0 + 0.001));
     }
-    std::printf("%-44s %-22s %-22s %-12s\n", "", "ours best / median", "peer best / median", "peer/ours");
+    printComparisonHeader("snprintf", "ns per number");
     compare("integers, numberToText vs %.10g", integers, rounds);
     compare("with a fraction, numberToText vs %.10g", fractions, rounds);
-    std::printf("(ratio: snprintf's median time over ours; above 1 is faster)\n");
+    std::printf("(ratio: snprintf's time over ours, on the bests and on the medians; above 1: ours is faster)\n");
     return 0;
 }

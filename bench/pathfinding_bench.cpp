@@ -26,7 +26,7 @@
 
 #include "pathfinding/astar_planner.h"
 
-#include "bench/alternating_rounds.h"
+#include "bench/interleaved_rounds.h"
 
 namespace {
 
@@ -251,9 +251,9 @@ GreedyRun runGreedy(const std::vector<float>& costs, int32_t side) {
 // Runs per round: enough for a few milliseconds, so that reading the clock
 // weighs on neither side.
 int batchFor(const std::function<void()>& work) {
-    const double first = bench::threadMicroseconds();
+    const double first = clockMicroseconds(RoundClock::ThreadCpu);
     work();
-    const double once = bench::threadMicroseconds() - first;
+    const double once = clockMicroseconds(RoundClock::ThreadCpu) - first;
     return once >= 2000.0 ? 1 : static_cast<int>(std::min(2000.0, 2000.0 / std::max(once, 1.0))) + 1;
 }
 
@@ -262,8 +262,7 @@ bool sameCost(float a, float b) { return std::fabs(a - b) <= 1e-3f * b; }
 }  // namespace
 
 int main() {
-    std::printf("%-44s %-22s %-22s %-12s\n", "(ms per search)", "ours best / median", "peer best / median",
-                "peer/ours");
+    printComparisonHeader("peer best", "ms per search");
     int faster = 0, compared = 0;
     for (int32_t side : {64, 128, 256, 512}) {
         // A fixed seed per size; the next one when the corners are cut off.
@@ -294,16 +293,17 @@ int main() {
             const std::function<void()> oursWork = [&] { runOurs(grid, peer.weight); };
             const std::function<void()> peerWork = [&] { peer.run(); };
             const int batch = std::max(batchFor(oursWork), batchFor(peerWork));
-            const bench::Comparison c = bench::alternate(rounds, batch, oursWork, peerWork);
+            const RoundComparison c =
+                interleavedRounds(rounds, batch, oursWork, peerWork, RoundClock::ThreadCpu).scaled(1e-3);
             char what[80], verdict[80];
             std::snprintf(what, sizeof what, "%3d x %-3d weight %.1f vs %s", side, side, peer.weight, peer.name);
             std::snprintf(verdict, sizeof verdict, "%s (%d expanded, cost %.3f)",
                           same ? (peer.weight == 1.0f ? "same path" : "same cost")
                                : (peer.weight == 1.0f ? "PATHS DIFFER" : "COSTS DIFFER"),
                           ours.expanded, ours.cost);
-            bench::report(stdout, what, c, "ms", 1e-3, verdict);
+            printComparison(what, c, 0, verdict);
             ++compared;
-            if (c.ratio() > 1.0) ++faster;
+            if (c.medianRatio() > 1.0) ++faster;
         }
     }
     std::printf("compared: weight 0 with Boost's Dijkstra, weight 0.5 with Boost's A* (g + h), weight 1 with a "
