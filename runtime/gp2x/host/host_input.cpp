@@ -6,7 +6,6 @@
 #include "runtime/gp2x/host/host_window.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -46,12 +45,6 @@ const ScriptState* scriptState() {
 }
 
 }  // namespace
-
-uint64_t hostMilliseconds() {
-    using Clock = std::chrono::steady_clock;
-    static const Clock::time_point start = Clock::now();
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
 
 uint32_t hostButtonWord() {
     const HostSettings& s = hostSettings();
