@@ -6,22 +6,31 @@
 #include "runtime/gp2x/host/host_input.h"
 #include "runtime/gp2x/host/host_settings.h"
 
-#include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <mutex>
 #include <sys/time.h>
 #include <unistd.h>
 
 namespace {
 
-// Read by the main thread and whatever else asks the seam for the time; an
-// atomic keeps every reading distinct.
-std::atomic<uint64_t> virtualNs{VIRTUAL_CLOCK_START_NS};
+// Read by the main thread and whatever else asks the seam for the time; the
+// lock keeps every reading distinct (a 32-bit ARM has no lock-free 64-bit
+// atomics without an extra library).
+std::mutex virtualLock;
+uint64_t virtualNs = VIRTUAL_CLOCK_START_NS;
+
+uint64_t advanceVirtual(uint64_t ns) {
+    std::lock_guard<std::mutex> hold(virtualLock);
+    const uint64_t before = virtualNs;
+    virtualNs += ns;
+    return before;
+}
 
 bool virtualClock() { return hostSettings().virtualClock; }
 
 // A reading of the virtual clock: the time before this reading's step.
-uint64_t readVirtual() { return virtualNs.fetch_add(VIRTUAL_CLOCK_STEP_NS, std::memory_order_relaxed); }
+uint64_t readVirtual() { return advanceVirtual(VIRTUAL_CLOCK_STEP_NS); }
 
 uint64_t realSteadyNs() {
     timespec now{};
@@ -42,14 +51,17 @@ uint64_t hostSteadyNanoseconds() { return virtualClock() ? readVirtual() : realS
 
 void hostSleepNanoseconds(uint64_t ns) {
     if (virtualClock()) {
-        virtualNs.fetch_add(ns, std::memory_order_relaxed);
+        advanceVirtual(ns);
         return;
     }
     timespec length{static_cast<time_t>(ns / 1000000000ull), static_cast<long>(ns % 1000000000ull)};
     nanosleep(&length, nullptr);
 }
 
-void resetVirtualClock() { virtualNs.store(VIRTUAL_CLOCK_START_NS, std::memory_order_relaxed); }
+void resetVirtualClock() {
+    std::lock_guard<std::mutex> hold(virtualLock);
+    virtualNs = VIRTUAL_CLOCK_START_NS;
+}
 
 uint64_t hostMilliseconds() {
     // The virtual clock's start is the stand-in's start; the real time
