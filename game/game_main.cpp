@@ -108,30 +108,6 @@ void readProbe() {
     game.percent = static_cast<double>(static_cast<int64_t>(game.brightness * 100));
 }
 
-void playLevel() {
-    game.panX = 0;
-    game.panY = 0;
-    // A level that runs no frame adds nothing, not the last level's points.
-    game.percent = 0;
-    if (game.level == 1) {
-        playMusicAt("10.mp3");
-        setMusicVolume(0.2);
-    } else if (game.level == 6) {
-        playMusicAt("20.mp3");
-    } else if (game.level == 11) {
-        playMusicAt("30.mp3");
-    }
-    if (integerModulo(game.level, 5) == 1 && game.level > 1) stageTransition();
-    presentFrame();
-    game.levelElapsedMs = lastFrameDuration();
-    game.levelBudgetMs = 3500;
-    game.pictureOffset = randomUpTo(4) * 20 - 40;
-    while (game.levelBudgetMs > game.levelElapsedMs) playLevelFrame();
-    game.score += game.percent;
-    scoreText.assignNumber(game.score);
-    presentFrame();
-}
-
 void endScreen() {
     loadBackground(RtText("debut/page0a.bmp").get());
     presentFrame();
@@ -182,6 +158,30 @@ void loadGameSprites() {
         loadSprite(RtText(picture).get(), sprite);
         sprite += 1;
     }
+}
+
+void playLevel() {
+    game.panX = 0;
+    game.panY = 0;
+    // A level that runs no frame adds nothing, not the last level's points.
+    game.percent = 0;
+    if (game.level == 1) {
+        playMusicAt("10.mp3");
+        setMusicVolume(0.2);
+    } else if (game.level == 6) {
+        playMusicAt("20.mp3");
+    } else if (game.level == 11) {
+        playMusicAt("30.mp3");
+    }
+    if (integerModulo(game.level, 5) == 1 && game.level > 1) stageTransition();
+    presentFrame();
+    game.levelElapsedMs = lastFrameDuration();
+    game.levelBudgetMs = 3500;
+    game.pictureOffset = randomUpTo(4) * 20 - 40;
+    while (game.levelBudgetMs > game.levelElapsedMs) playLevelFrame();
+    game.score += game.percent;
+    scoreText.assignNumber(game.score);
+    presentFrame();
 }
 
 void playLevelFrame() {

@@ -31,6 +31,10 @@ void loadGameSprites();
 // One frame of the current level: zoom, pan, picture, probe, squares,
 // score line, presentation.
 void playLevelFrame();
+// The current level from its start to its points: music, the stage
+// transition where one is due, its frames until its time is spent, and the
+// points of its last frame added to the score.
+void playLevel();
 
 // Never returns: the program ends through END.
 [[noreturn]] void runGameMain();

@@ -29,7 +29,7 @@ public:
         timespec wait{};
         wait.tv_sec = static_cast<time_t>(whole / 1000.0);
         wait.tv_nsec = static_cast<long>((whole - static_cast<double>(wait.tv_sec) * 1000.0) * 1000000.0);
-        nanosleep(&wait, nullptr);
+        hw::sleepFor(&wait);
     }
 
 private:
@@ -98,7 +98,7 @@ double OpenGLVantrel::clockMs() const { return wallClockMsSince(startSeconds, st
 void OpenGLVantrel::resetStartTime() {
     const double before = clockMs();
     timeval now{};
-    gettimeofday(&now, nullptr);
+    hw::timeOfDay(&now);
     startSeconds = static_cast<int32_t>(now.tv_sec);
     startMicroseconds = static_cast<int32_t>(now.tv_usec);
     // The deadline keeps its distance from now; left on the old origin it

@@ -1,5 +1,7 @@
 #include "runtime/clock.h"
 
+#include "runtime/gp2x/hardware.h"
+
 #include <sys/time.h>
 
 namespace {
@@ -10,7 +12,7 @@ void setClockOriginHook(ClockOriginHook hook) { clockOrigin = hook; }
 
 double wallClockMsSince(int32_t startSeconds, int32_t startMicroseconds) {
     timeval now{};
-    gettimeofday(&now, nullptr);
+    hw::timeOfDay(&now);
     // The differences wrap as 32-bit values do on the console.
     const int32_t seconds = static_cast<int32_t>(static_cast<uint32_t>(now.tv_sec) - static_cast<uint32_t>(startSeconds));
     const int32_t micros =

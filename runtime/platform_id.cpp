@@ -81,7 +81,7 @@ int readDeviceIdentifier(uint8_t* buffer) {
     bool complete = transfer(regs, buffer);
     hw::write16(regs, BUS_COMMAND, 0x90);  // stop
     hw::write16(regs, BUS_CONTROL, 0xEF);
-    usleep(10000);
+    hw::sleepMicroseconds(10000);
     hw::write16(regs, BUS_CONTROL, 0x40);
     hw::write16(regs, BUS_COMMAND, 0);
     return complete ? 1 : 0;

@@ -4,6 +4,7 @@
 #include "runtime/clock.h"
 #include "runtime/errors.h"
 #include "runtime/exec_handover.h"
+#include "runtime/gp2x/hardware.h"
 #include "runtime/lifecycle.h"
 #include "runtime/platform_id.h"
 #include "runtime/settings.h"
@@ -30,7 +31,7 @@ void sleepMilliseconds(double ms) {
     timespec wait{};
     wait.tv_sec = static_cast<time_t>(n / 1000);
     wait.tv_nsec = static_cast<long>(n % 1000) * 1000000L;
-    nanosleep(&wait, nullptr);
+    hw::sleepFor(&wait);
 }
 
 void setScreen(double width, double height, double fullScreen) {

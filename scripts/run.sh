@@ -29,14 +29,18 @@ rm -rf "$frames"
 mkdir -p "$frames"
 why="no display"
 [ "${WOBBET_HEADLESS:-0}" != 1 ] || why="headless"
-echo "run: $why: playing the scripted demo (about a minute); frames go to $frames" >&2
+echo "run: $why: playing the scripted demo (a minute of game time, a few seconds on the virtual clock); frames go to $frames" >&2
 # The demo's sound goes nowhere unless a driver is asked for.
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+# On the stand-in's virtual clock the demo's minute of game time passes as
+# fast as the frames can be drawn, and every run draws the same frames.
+export WOBBET_HOST_CLOCK=virtual
 export WOBBET_HOST_INPUT_SCRIPT="$top/scripts/demo_input.txt" WOBBET_HOST_DUMP_DIR="$frames" _="$game"
 # The script ends the run itself; the time limit only guards against a demo
 # that went astray.
 status=0
+started=$SECONDS
 timeout 300 "$game" "$@" || status=$?
 count=$(find "$frames" -name 'frame-*.png' | wc -l)
-echo "run: demo ended with status $status; $count frames in $frames" >&2
+echo "run: demo ended with status $status after $((SECONDS - started)) s; $count frames in $frames" >&2
 exit "$status"

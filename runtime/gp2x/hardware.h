@@ -16,6 +16,8 @@
 #include <sys/types.h>
 
 struct stat;
+struct timespec;
+struct timeval;
 
 namespace hw {
 
@@ -52,6 +54,15 @@ uint16_t read16(RegisterBlock* block, uint32_t offset);
 void write16(RegisterBlock* block, uint32_t offset, uint16_t value);
 uint32_t read32(RegisterBlock* block, uint32_t offset);
 void write32(RegisterBlock* block, uint32_t offset, uint32_t value);
+
+// The time as the main thread sees it: the wall clock as gettimeofday gives
+// it, and its sleeps as nanosleep and usleep take them. The console passes
+// them straight to the kernel; the host stand-in can put a virtual clock
+// behind them. Threads of their own (the network thread, the download) read
+// and wait on the real time directly.
+int timeOfDay(struct timeval* now);
+int sleepFor(const struct timespec* length);
+int sleepMicroseconds(unsigned microseconds);
 
 // Makes everything the processor wrote visible to the display controller and
 // the blitter, and drops stale cache lines.

@@ -2,6 +2,7 @@
 
 #include "graphics2d/graphics_context.h"
 #include "runtime/gp2x/gp2x_input.h"
+#include "runtime/gp2x/hardware.h"
 #include "runtime/gp2x/key_table.h"
 #include "runtime/lifecycle.h"
 #include "values/saturate.h"
@@ -108,7 +109,7 @@ bool joystickActive() {
 
 void sleepBetweenPolls() {
     timespec pause{0, POLL_SLEEP_NS};
-    nanosleep(&pause, nullptr);
+    hw::sleepFor(&pause);
 }
 
 }  // namespace

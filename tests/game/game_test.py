@@ -4,17 +4,24 @@ scripts, and checks the frames it presents against its own media, decoded
 here with PIL: the title, the intro pages, the levels with their score line,
 the stage transitions, the end screen's texts drawn in the game's font, the
 ways the game ends, the media themselves and the README's run command.
+The game runs on the stand-in's virtual clock, so every run with the same
+input script presents the same frames, however fast or busy the machine.
 
 Usage: game_test.py --program P --media M --menu-stub S CASE [options]
+(whole --again-under-load: the whole game a second time, every processor
+busy, giving the same frames)
 CASE: ends | whole | media | run-command"""
 
 import argparse
 import glob
+import hashlib
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 import numpy as np
 from PIL import Image
@@ -35,6 +42,10 @@ BUTTON_A = 0x1000
 # The title waits for a button: press A once it has stood still a second.
 PRESS_ON_TITLE = "idle 1000 buttons 0x1000\nidle 100 buttons 0\n"
 CLEAN_UP = "Cleaning up..."
+# A level lasts 3500 ms of frames of 33.3 ms, the first counted twice; on the
+# virtual clock each frame takes one period, read in whole microseconds just
+# under it, so the 105th frame still starts before the time is spent.
+LEVEL_FRAMES = 105
 
 
 # ---- pictures as the screen shows them ---------------------------------
@@ -125,7 +136,8 @@ class Installed:
         with open(script_path, "w") as f:
             f.write(script)
         env = {k: v for k, v in os.environ.items() if not k.startswith("WOBBET_HOST_") and k != "DISPLAY"}
-        env.update(SDL_AUDIODRIVER="dummy", WOBBET_HOST_INPUT_SCRIPT=script_path, WOBBET_HOST_DUMP_DIR=self.frames)
+        env.update(SDL_AUDIODRIVER="dummy", WOBBET_HOST_CLOCK="virtual", WOBBET_HOST_INPUT_SCRIPT=script_path,
+                   WOBBET_HOST_DUMP_DIR=self.frames)
         # As a shell starting it would, "_" names the program.
         env["_"] = self.program
         r = subprocess.run([self.program], cwd="/", env=env, capture_output=True, text=True, timeout=timeout)
@@ -136,6 +148,30 @@ class Installed:
 
     def lines(self):
         return self.out.splitlines()
+
+    def hashes(self):
+        return frame_hashes(self.frame_paths)
+
+
+def frame_hashes(paths):
+    """The frame files' digests, in order: the same pixels give the same
+    file."""
+    return [hashlib.sha256(open(p, "rb").read()).hexdigest() for p in paths]
+
+
+class BusyMachine:
+    """Every processor this process may use kept busy by another process."""
+
+    def __enter__(self):
+        spin = "while True:\n    pass\n"
+        self.spinners = [subprocess.Popen([sys.executable, "-c", spin]) for _ in os.sched_getaffinity(0)]
+        return self
+
+    def __exit__(self, *exc):
+        for p in self.spinners:
+            p.kill()
+        for p in self.spinners:
+            p.wait()
 
 
 class Media:
@@ -218,6 +254,16 @@ def case_whole(args):
     # each, so the end screen comes about 58 s after the start).
     script = PRESS_ON_TITLE + "ms 61300 buttons 0x200\nidle 3000 end\n"
     run = Installed(args.program).run(script, 300)
+    if args.again_under_load:
+        # The same again with every processor busy: the virtual clock gives
+        # the same frames, so the same score and the same frame count.
+        with BusyMachine():
+            loaded = Installed(args.program).run(script, 300)
+        first, again = run.hashes(), loaded.hashes()
+        check(len(again) == len(first), "loaded machine: %d frames, not %d" % (len(again), len(first)))
+        differ = next((i for i, (a, b) in enumerate(zip(first, again)) if a != b), None)
+        check(differ is None, "loaded machine: frame %s differs" % differ)
+        check(loaded.status == run.status, "loaded machine: exit status %d, not %d" % (loaded.status, run.status))
     frames = [frame(p) for p in run.frame_paths]
     check(len(frames) > 1000, "only %d frames" % len(frames))
     pages = media.page
@@ -250,7 +296,7 @@ def case_whole(args):
           "levels in order: %s" % [k for k, _, _ in level_runs])
     for k, start, end in level_runs:
         count = end - start
-        check(50 <= count <= 110, "level %d ran %d frames" % (k, count))
+        check(count == LEVEL_FRAMES, "level %d ran %d frames, not %d" % (k, count, LEVEL_FRAMES))
         f = frames[start + count // 2]
         colour = to_screen(np.array(media.level_colour[k - 1], dtype=np.uint8))
         r, g, b = (int(v) for v in colour)
@@ -392,15 +438,32 @@ def case_media(args):
         check(len(data) > 20000 and data[at] == 0xFF and (data[at + 1] & 0xE0) == 0xE0, name + ": no MPEG frame")
 
 
+DEMO_SECONDS = re.compile(r"run: demo ended with status \d+ after (\d+) s")
+
+
 def case_run_command(args):
     tmp = tempfile.TemporaryDirectory()
-    frames_dir = os.path.join(tmp.name, "frames")
-    env = {k: v for k, v in os.environ.items() if not k.startswith("WOBBET_") and k != "DISPLAY"}
-    env.update(WOBBET_BUILD_DIR=args.build_dir, WOBBET_DEMO_FRAMES=frames_dir)
-    r = subprocess.run(["bash", args.run_script], env=env, capture_output=True, text=True, timeout=840, cwd=tmp.name)
-    check(r.returncode == 0, "run command status %d: %s" % (r.returncode, r.stderr[-2000:]))
-    check(frames_dir in r.stderr, "the run command does not name its frame folder")
-    paths = sorted(glob.glob(os.path.join(frames_dir, "frame-*.png")))
+
+    def run_demo(name):
+        frames_dir = os.path.join(tmp.name, name)
+        env = {k: v for k, v in os.environ.items() if not k.startswith("WOBBET_") and k != "DISPLAY"}
+        env.update(WOBBET_BUILD_DIR=args.build_dir, WOBBET_DEMO_FRAMES=frames_dir)
+        r = subprocess.run(["bash", args.run_script], env=env, capture_output=True, text=True, timeout=840,
+                           cwd=tmp.name)
+        check(r.returncode == 0, "run command status %d: %s" % (r.returncode, r.stderr[-2000:]))
+        check(frames_dir in r.stderr, "the run command does not name its frame folder")
+        seconds = DEMO_SECONDS.search(r.stderr)
+        if check(seconds, "the run command does not say how long the demo took"):
+            print("%s: the demo took %s s" % (name, seconds.group(1)))
+            # Its levels alone take a minute of the game's time.
+            check(int(seconds.group(1)) <= 30, "the demo took %s s of real time" % seconds.group(1))
+        return sorted(glob.glob(os.path.join(frames_dir, "frame-*.png")))
+
+    # The first run builds the game; the second finds it built. Both play
+    # the same frames.
+    paths = run_demo("frames")
+    again = run_demo("frames-again")
+    check(frame_hashes(paths) == frame_hashes(again), "the second demo's frames differ from the first's")
     check(len(paths) > 1000, "only %d frames written" % len(paths))
     pages = {n: to_screen(picture(os.path.join(args.real_media, "debut", n + ".bmp")))
              for n in ("intro", "page0a", "page0b", "page0c", "page0e", "page0f")}
@@ -437,6 +500,7 @@ def main():
     p.add_argument("--real-media")
     p.add_argument("--run-script")
     p.add_argument("--build-dir")
+    p.add_argument("--again-under-load", action="store_true")
     args = p.parse_args()
     {"ends": case_ends, "whole": case_whole, "media": case_media, "run-command": case_run_command}[args.case](args)
     return finish(args.case)

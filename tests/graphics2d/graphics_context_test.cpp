@@ -18,7 +18,9 @@ constexpr uint16_t RED = 0xF800, GREEN = 0x07E0, BLUE = 0x001F, WHITE = 0xFFFF;
 constexpr uint16_t KEY = 0xF810;  // the default colour key in RGB565
 
 TEST_F(ContextTest, ConstructionAndInitState) {
-    OpenGLVantrel fresh;
+    // Megabytes of tables: on the heap, as start-up makes it.
+    const auto made = std::make_unique<OpenGLVantrel>();
+    const OpenGLVantrel& fresh = *made;
     EXPECT_EQ(fresh.spriteColourKey, 0x8000FF);
     EXPECT_EQ(fresh.fontColourKey, 0);
     EXPECT_EQ(fresh.texturesReady, 0);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -123,10 +124,11 @@ TEST_F(RendererLinkTest, BeforeInitNoTextureNameIsDeleted) {
     const unsigned int name = madeTexture();
     GLContext* c = getCurrentContext();
     {
-        OpenGLVantrel unready;
-        unready.textureIds[3].first = name;
-        unready.freeSprite(3);
-        EXPECT_EQ(unready.textureIds[3].first, name);
+        // Megabytes of tables: on the heap, as start-up makes it.
+        const auto unready = std::make_unique<OpenGLVantrel>();
+        unready->textureIds[3].first = name;
+        unready->freeSprite(3);
+        EXPECT_EQ(unready->textureIds[3].first, name);
     }
     EXPECT_NE(findTextureObject(c, static_cast<int32_t>(name)), nullptr);
     glDeleteTextures(1, &name);

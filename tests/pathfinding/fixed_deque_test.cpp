@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct DequeCase {
     std::string expected;  // front to back
     uint32_t head, tail;
 };
+
+// Shown by name: printed as raw bytes, the padding would be read too.
+void PrintTo(const DequeCase& c, std::ostream* out) { *out << c.name; }
 
 class DequeTable : public ::testing::TestWithParam<DequeCase> {};
 

@@ -10,6 +10,9 @@ void LiteralPlanner::release() {
     for (uint32_t i = 0; i < open_.size(); ++i) pool_.giveBack();
     open_.allocate(open_.capacity());
     closed_.clear(pool_);
+    // Every node still out is this planner's, none the search sets': the
+    // base's release must not look for their cells there.
+    while (pool_.used() > 0) pool_.giveBack();
     Planner::release();
 }
 

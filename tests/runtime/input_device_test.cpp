@@ -1,5 +1,6 @@
 // Opening, polling and closing the input device, with its devices there
 // and missing; the waits over the stand-in's buttons and touches.
+#include "runtime/clock.h"
 #include "runtime/gp2x/host/host_input.h"
 #include "runtime/gp2x/host/host_settings.h"
 #include "runtime/gp2x/input_commands.h"
@@ -8,7 +9,6 @@
 #include "tests/runtime/input_fixture.h"
 #include "tests/support/forked_call.h"
 
-#include <chrono>
 #include <cstring>
 #include <unistd.h>
 
@@ -84,33 +84,37 @@ TEST_F(InputTest, ClosingGivesTheDescriptorsBack) {
     EXPECT_EQ(inputDevice->touchFd, touch);
 }
 
-// How long fn took, in milliseconds.
+// How long fn took on the stand-in's clock, in milliseconds.
 template <typename Fn>
-double millisecondsOf(Fn fn) {
-    auto start = std::chrono::steady_clock::now();
+double clockMillisecondsOf(Fn fn) {
+    const double start = runtimeClockMs();
     fn();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return runtimeClockMs() - start;
 }
 
 TEST_F(InputTest, PollingForAChangeReturnsAtInputOrAfterFifteenPasses) {
-    openDevice({{ENV_HOST_ROOT, rootWithCalibration("65536 0 0 0 65536 0 65536").c_str()}});
+    // On the virtual clock the passes' sleeps are counted exactly, however
+    // slowly the machine runs them.
+    openDevice({{ENV_HOST_ROOT, rootWithCalibration("65536 0 0 0 65536 0 65536").c_str()},
+                {ENV_HOST_CLOCK, "virtual"}});
     // The first poll sees the touch position move from where it was.
     pollInputChange();
     // Nothing changes: fifteen passes of 5 ms.
-    double idle = millisecondsOf(pollInputChange);
+    const double idle = clockMillisecondsOf(pollInputChange);
     EXPECT_GE(idle, 15 * 5.0);
+    EXPECT_LT(idle, 15 * 5.0 + 1);
     // A key returns at once, and so does a button the pad has.
     holdButtons(1u << 12);
-    EXPECT_LT(millisecondsOf(pollInputChange), 5.0 * 3);
+    EXPECT_LT(clockMillisecondsOf(pollInputChange), 1.0);
     // A touch change returns once; the next poll waits again.
     holdButtons(0);
     unsetenv(ENV_HOST_BUTTONS);
     writeTextFile(folder.file("script"), "ms 0 touchraw 1 30 40\n");
     setenv(ENV_HOST_INPUT_SCRIPT, folder.file("script").c_str(), 1);
     reloadHostSettings();
-    EXPECT_LT(millisecondsOf(pollInputChange), 5.0 * 3);
+    EXPECT_LT(clockMillisecondsOf(pollInputChange), 1.0);
     EXPECT_EQ(inputDevice->touchX, 30);
-    EXPECT_GE(millisecondsOf(pollInputChange), 15 * 5.0);
+    EXPECT_GE(clockMillisecondsOf(pollInputChange), 15 * 5.0);
 }
 
 TEST_F(InputTest, WaitingForAKeyLastsUntilItIsPressedAndReleased) {

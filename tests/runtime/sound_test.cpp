@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -146,7 +147,9 @@ ChildResult runChildTest(const std::string& name, const std::string& driver) {
     ChildOptions options;
     options.args = {"--gtest_filter=SoundChild." + name};
     options.env = {{"WOBBET_SOUND_CHILD", "1"}, {"SDL_AUDIODRIVER", driver}};
-    return runChild("/proc/self/exe", options);
+    // The program's own path: a checker that runs it (valgrind) cannot
+    // start "/proc/self/exe", which names the checker.
+    return runChild(std::filesystem::read_symlink("/proc/self/exe").string(), options);
 }
 
 #define SOUND_CHILD_ONLY() \

@@ -113,9 +113,11 @@ TEST(RandomUpTo, DrawsFromZeroToTheBound) {
 }
 
 // Start-up seeds from the saturated clock, so the first draw after it is
-// the same on every run.
+// the same on every run. The forked copy starts from the state a program
+// starts with, whatever the cases before it drew.
 TEST(Isaac, StartUpSeedsWithTheSaturatedClock) {
     ForkedResult child = runForked([] {
+        isaacState = IsaacState{};
         initRuntime(0, "seed check");
         std::printf("draw %08" PRIx32 "\n", isaacNext());
         std::fflush(stdout);

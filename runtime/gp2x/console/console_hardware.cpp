@@ -2,10 +2,12 @@
 #include "runtime/gp2x/hardware.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace hw {
@@ -51,6 +53,10 @@ uint16_t read16(RegisterBlock* block, uint32_t offset) { return *block->at16(off
 void write16(RegisterBlock* block, uint32_t offset, uint16_t value) { *block->at16(offset) = value; }
 uint32_t read32(RegisterBlock* block, uint32_t offset) { return *block->at32(offset); }
 void write32(RegisterBlock* block, uint32_t offset, uint32_t value) { *block->at32(offset) = value; }
+
+int timeOfDay(struct timeval* now) { return ::gettimeofday(now, nullptr); }
+int sleepFor(const struct timespec* length) { return ::nanosleep(length, nullptr); }
+int sleepMicroseconds(unsigned microseconds) { return ::usleep(microseconds); }
 
 void flushDataCache() {
 #if defined(__arm__)

@@ -2,20 +2,17 @@
 // serial bus, and the write that presents a frame.
 #include "runtime/gp2x/host/host_display.h"
 
+#include "runtime/gp2x/host/host_clock.h"
 #include "runtime/gp2x/host/host_registers.h"
 #include "runtime/gp2x/host/host_serial_bus.h"
 #include "runtime/gp2x/host/host_settings.h"
 #include "runtime/gp2x/host/host_log.h"
 
-#include <chrono>
-#include <thread>
-
 namespace {
 
 using namespace display_reg;
 
-using Clock = std::chrono::steady_clock;
-constexpr auto FRAME_PERIOD = std::chrono::microseconds(16667);
+constexpr uint64_t FRAME_PERIOD_NS = 16667000;
 
 class Display final : public hw::RegisterBlock {
 public:
@@ -67,19 +64,21 @@ private:
     }
 
     // The sync bit reads set at each vertical sync: at once, or paced to
-    // 60 Hz, when the next sync is waited for here.
+    // 60 Hz on the stand-in's clock, when the next sync is waited for here.
     uint16_t waitForSync() {
         if (!hostSettings().pace) return SYNC_BIT;
-        Clock::time_point now = Clock::now();
-        if (nextSync == Clock::time_point{} || now > nextSync + FRAME_PERIOD) nextSync = now;
-        if (now < nextSync) std::this_thread::sleep_until(nextSync);
-        nextSync += FRAME_PERIOD;
+        const uint64_t now = hostSteadyNanoseconds();
+        // A sync more than a period away belongs to the other clock, after
+        // the settings changed it.
+        if (nextSync == 0 || now > nextSync + FRAME_PERIOD_NS || nextSync > now + FRAME_PERIOD_NS) nextSync = now;
+        if (now < nextSync) hostSleepNanoseconds(nextSync - now);
+        nextSync += FRAME_PERIOD_NS;
         return SYNC_BIT;
     }
 
     uint16_t regs[DISPLAY_BLOCK_SIZE / 2] = {};
     HostSerialBus bus;
-    Clock::time_point nextSync{};
+    uint64_t nextSync = 0;
 };
 
 Display& display() {

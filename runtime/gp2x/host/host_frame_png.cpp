@@ -44,6 +44,11 @@ bool write(PngFile& f, const uint8_t* pixels) {
     }
     if (setjmp(png_jmpbuf(f.png))) return false;
     png_init_io(f.png, f.file);
+    // A run may write thousands of frames: the fastest compression and no
+    // row filters keep the writing from dwarfing the drawing (the screen's
+    // flat areas still compress well).
+    png_set_compression_level(f.png, 1);
+    png_set_filter(f.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_IHDR(f.png, f.info, SCREEN_W, SCREEN_H, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(f.png, f.info);

@@ -69,12 +69,6 @@ const ScriptState* scriptState() {
 
 }  // namespace
 
-uint64_t hostMilliseconds() {
-    using Clock = std::chrono::steady_clock;
-    static const Clock::time_point start = Clock::now();
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
-
 uint32_t hostButtonWord() {
     const HostSettings& s = hostSettings();
     if (s.fixedButtons) return s.buttons;

@@ -20,5 +20,6 @@ void hostInputOpened();
 uint32_t hostButtonWord();
 TouchSample hostTouchSample();
 
-// Milliseconds since the stand-in was first used (input scripts' clock).
+// Milliseconds on the stand-in's clock (input scripts' time): since the
+// stand-in was first used, or since the virtual clock's start.
 uint64_t hostMilliseconds();

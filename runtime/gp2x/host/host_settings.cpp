@@ -1,6 +1,6 @@
 #include "runtime/gp2x/host/host_settings.h"
 
-#include "runtime/gp2x/host/host_input.h"
+#include "runtime/gp2x/host/host_clock.h"
 #include "runtime/gp2x/host/host_log.h"
 
 #include <cerrno>
@@ -59,7 +59,7 @@ bool flag(const char* name) {
 
 void load() {
     // Input scripts count time from the stand-in's first use.
-    hostMilliseconds();
+    startHostClock();
     HostSettings s;
     if (const char* v = env(ENV_HOST_ROOT)) s.root = fromStartFolder(v);
     s.window = flag(ENV_HOST_WINDOW);
@@ -108,6 +108,12 @@ void load() {
         if (std::strcmp(v, "stuck") == 0) s.serialBusStuck = true;
         else if (std::strcmp(v, "ok") != 0) hostLog("%s: unknown state \"%s\"; taken as ok", ENV_HOST_SERIAL_BUS, v);
     }
+    if (const char* v = env(ENV_HOST_CLOCK)) {
+        if (std::strcmp(v, "virtual") == 0) s.virtualClock = true;
+        else if (std::strcmp(v, "real") != 0) hostLog("%s: unknown clock \"%s\"; taken as real", ENV_HOST_CLOCK, v);
+    }
+    // A virtual clock starts afresh with the settings that ask for it.
+    if (s.virtualClock) resetVirtualClock();
     current() = s;
     loaded = true;
     ++generation;

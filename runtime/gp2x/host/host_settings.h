@@ -39,6 +39,9 @@ constexpr const char* ENV_HOST_DEV_MEM = "WOBBET_HOST_DEV_MEM";
 constexpr const char* ENV_HOST_DEVICE_ID = "WOBBET_HOST_DEVICE_ID";
 // "stuck": serial-bus transfers never finish.
 constexpr const char* ENV_HOST_SERIAL_BUS = "WOBBET_HOST_SERIAL_BUS";
+// "real" (default) or "virtual": the clock and the sleeps of the main thread
+// (host_clock.h).
+constexpr const char* ENV_HOST_CLOCK = "WOBBET_HOST_CLOCK";
 
 enum class MmuHackState { Present, AfterInsmod, Missing };
 enum class DevMemState { Ok, Missing, Unmappable };
@@ -65,6 +68,7 @@ struct HostSettings {
     DevMemState devMem = DevMemState::Ok;
     uint8_t deviceId[24] = {};
     bool serialBusStuck = false;
+    bool virtualClock = false;
 };
 
 // Read from the environment at first use.
