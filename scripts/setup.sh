@@ -20,7 +20,7 @@ packages=(
 )
 if [ "$mode" = all ]; then
   packages+=(
-    libgtest-dev
+    libgtest-dev ccache
     python3 python3-numpy python3-pil python3-lzo
     xvfb python3-xlib
     libosmesa6-dev

@@ -8,6 +8,13 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh" all
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# The compiler cache: the run command's test builds the game again with the
+# plain build's flags, and a repeated run compiles only what changed. Paths
+# below the checkout count relative to it, so two clones share the cache.
+if command -v ccache >/dev/null 2>&1; then
+  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR="$top"
+fi
+
 run_suite() {
   local dir=$1; shift
   cmake -S "$top" -B "$dir" "$@" >/dev/null
