@@ -31,6 +31,14 @@ void setMaterialValue(MaterialState* m, int32_t pname, const GLParam* values) {
     }
 }
 
+// The use counter of the specular cache, counting on past 2^31 - 1 by
+// wrapping: every lit vertex counts, so a long session gets there.
+int32_t nextStamp(GLContext* c) {
+    int32_t stamp = c->specular_stamp;
+    c->specular_stamp = static_cast<int32_t>(static_cast<uint32_t>(stamp) + 1u);
+    return stamp;
+}
+
 }  // namespace
 
 void setDefaultLight(LightSource* light) {
@@ -142,7 +150,7 @@ SpecularTable* getSpecularTable(GLContext* c, int32_t key, sll shininess) {
     for (SpecularTable* t = c->specular_tables; t; t = t->next) {
         if (t->stamp < oldest->stamp) oldest = t;
         if (t->key == key) {
-            t->stamp = c->specular_stamp++;
+            t->stamp = nextStamp(c);
             return t;
         }
     }
@@ -162,7 +170,7 @@ SpecularTable* getSpecularTable(GLContext* c, int32_t key, sll shininess) {
         }
     }
     table->key = key;
-    table->stamp = c->specular_stamp++;
+    table->stamp = nextStamp(c);
     fillSpecularTable(table, shininess);
     return table;
 }

@@ -4,6 +4,7 @@
 #include "renderer/gl_assert.h"
 #include "renderer/gl_constants.h"
 #include "renderer/rasterise.h"
+#include "renderer/shade_vertex.h"
 #include "renderer/upper_block.h"
 
 #include <cstring>
@@ -65,10 +66,6 @@ FixedVector4 transformPoint(const FixedMatrix4* m, const FixedVector4& v) {
     matrixTimesVector(&r, m, &v);
     return r;
 }
-
-// Lit colour is the vertex-lighting module's; it is not part of the
-// renderer yet, so a lit vertex keeps the current colour until it is.
-void colourLitVertex(GLContext* c, PipelineVertex* v) { v->color = c->current_color; }
 
 void transformVertex(GLContext* c, PipelineVertex* v) {
     const FixedVector4& o = v->object;
@@ -307,7 +304,7 @@ void glopVertex(GLContext* c, GLParam* p) {
     transformVertex(c, v);
     v->clip_code = clipCode(v->clip);
     if (c->lighting_on)
-        colourLitVertex(c, v);
+        shadeVertex(c, v);
     else
         v->color = c->current_color;
     if (c->texture_2d_on) {

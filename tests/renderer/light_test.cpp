@@ -179,4 +179,15 @@ TEST_F(Lighting, EightTablesAreCachedAndTheLeastRecentlyUsedIsRecycled) {
     EXPECT_EQ(c->specular_table_count, 8);
 }
 
+TEST_F(Lighting, TheCacheUseCounterWrapsPastItsLargestValue) {
+    // Every lit vertex counts one use, so a long session reaches the top.
+    c->specular_stamp = INT32_MAX;
+    SpecularTable* first = getSpecularTable(c, 1, ONE);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->stamp, INT32_MAX);
+    EXPECT_EQ(getSpecularTable(c, 1, ONE), first);
+    EXPECT_EQ(first->stamp, INT32_MIN);
+    EXPECT_EQ(c->specular_stamp, INT32_MIN + 1);
+}
+
 }  // namespace
