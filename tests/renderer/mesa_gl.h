@@ -66,6 +66,15 @@ public:
         get(TexImage2D, "glTexImage2D");
         get(TexParameteri, "glTexParameteri");
         get(Finish, "glFinish");
+        get(Translatef, "glTranslatef");
+        get(Normal3f, "glNormal3f");
+        get(Lightfv, "glLightfv");
+        get(Lightf, "glLightf");
+        get(Materialfv, "glMaterialfv");
+        get(Materialf, "glMaterialf");
+        get(LightModelfv, "glLightModelfv");
+        get(LightModeli, "glLightModeli");
+        get(ColorMaterial, "glColorMaterial");
         ready_ = all;
     }
 
@@ -118,6 +127,15 @@ public:
     void (*TexImage2D)(unsigned, int, int, int, int, int, unsigned, unsigned, const void*) = nullptr;
     void (*TexParameteri)(unsigned, unsigned, int) = nullptr;
     void (*Finish)() = nullptr;
+    void (*Translatef)(float, float, float) = nullptr;
+    void (*Normal3f)(float, float, float) = nullptr;
+    void (*Lightfv)(unsigned, unsigned, const float*) = nullptr;
+    void (*Lightf)(unsigned, unsigned, float) = nullptr;
+    void (*Materialfv)(unsigned, unsigned, const float*) = nullptr;
+    void (*Materialf)(unsigned, unsigned, float) = nullptr;
+    void (*LightModelfv)(unsigned, const float*) = nullptr;
+    void (*LightModeli)(unsigned, int) = nullptr;
+    void (*ColorMaterial)(unsigned, unsigned) = nullptr;
 
 private:
     template <typename F>
@@ -168,6 +186,15 @@ struct OursCalls {
         glTexImage2D(GL_TEXTURE_2D, 0, 3, 256, 256, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb);
     }
     void finish() const {}
+    void translate(float x, float y, float z) const { glTranslatef(x, y, z); }
+    void normal(float x, float y, float z) const { glNormal3f(x, y, z); }
+    void light(int l, int pname, const float* v) const { glLightfv(l, pname, v); }
+    void light(int l, int pname, float v) const { glLightf(l, pname, v); }
+    void material(int face, int pname, const float* v) const { glMaterialfv(face, pname, v); }
+    void material(int face, int pname, float v) const { glMaterialf(face, pname, v); }
+    void lightModel(int pname, const float* v) const { glLightModelfv(pname, v); }
+    void lightModel(int pname, int v) const { glLightModeli(pname, v); }
+    void colorMaterial(int face, int mode) const { glColorMaterial(face, mode); }
 };
 
 struct MesaCalls {
@@ -207,4 +234,13 @@ struct MesaCalls {
         m->TexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 256, 256, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb);
     }
     void finish() const { m->Finish(); }
+    void translate(float x, float y, float z) const { m->Translatef(x, y, z); }
+    void normal(float x, float y, float z) const { m->Normal3f(x, y, z); }
+    void light(int l, int pname, const float* v) const { m->Lightfv(unsigned(l), unsigned(pname), v); }
+    void light(int l, int pname, float v) const { m->Lightf(unsigned(l), unsigned(pname), v); }
+    void material(int face, int pname, const float* v) const { m->Materialfv(unsigned(face), unsigned(pname), v); }
+    void material(int face, int pname, float v) const { m->Materialf(unsigned(face), unsigned(pname), v); }
+    void lightModel(int pname, const float* v) const { m->LightModelfv(unsigned(pname), v); }
+    void lightModel(int pname, int v) const { m->LightModeli(unsigned(pname), v); }
+    void colorMaterial(int face, int mode) const { m->ColorMaterial(unsigned(face), unsigned(mode)); }
 };

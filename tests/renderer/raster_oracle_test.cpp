@@ -8,8 +8,7 @@
 //    last row, so edges on the right and at the bottom are one pixel wider;
 //  - flat colour comes from the lowest vertex on screen, not the last one;
 //  - the clear colour is the floor of the channel, not the nearest value.
-#include "mesa_gl.h"
-#include "renderer_fixture.h"
+#include "mesa_oracle.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -65,17 +64,8 @@ Difference compare(const std::vector<uint16_t>& ours, const std::vector<uint16_t
     return d;
 }
 
-class RasterOracle : public RendererTest {
+class RasterOracle : public MesaOracle {
 protected:
-    void SetUp() override {
-        RendererTest::SetUp();
-        // One thread: nothing to gain on scenes this small, and parallel
-        // test processes each starting a thread per core only contend.
-        setenv("LP_NUM_THREADS", "0", 0);
-        mesa = std::make_unique<MesaGl>(W, H);
-        ASSERT_TRUE(mesa->ready()) << "the off-screen library could not be loaded and set up";
-    }
-
     // Both implementations get the same calls: a screen-sized orthographic
     // view (object (x, y) is window position (x, y) from the top left), the
     // depth test, and a black clear.
@@ -97,14 +87,10 @@ protected:
             scene(g);
             g.finish();
         };
-        run(OursCalls{});
-        run(MesaCalls{mesa.get()});
+        onBoth(run);
     }
 
-    const std::vector<uint16_t>& theirs() const { return mesa->pixels(); }
     int lit(const std::vector<uint16_t>& f) const { return int(W * H - std::count(f.begin(), f.end(), 0)); }
-
-    std::unique_ptr<MesaGl> mesa;
 };
 
 struct Colour {
