@@ -5,6 +5,7 @@
 #include "tests/renderer/mesa_gl.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -19,7 +20,10 @@ namespace {
 
 constexpr int W = 320, H = 240;
 
-enum class Shading { Flat, Smooth, Textured };
+enum class Shading { Flat, Smooth, Textured, Lit };
+
+// The lit scenes' lights.
+enum class Lights { OneDirectional, FourPositional, SpotWithSpecular };
 
 struct Triangle {
     float x[3], y[3], z;
@@ -98,12 +102,79 @@ void prepare(const G& g, Shading shading) {
     g.matrixMode(GL_MODELVIEW);
     g.loadIdentity();
     g.depthTest();
-    g.shadeModel(shading == Shading::Smooth ? GL_SMOOTH : GL_FLAT);
+    g.shadeModel(shading == Shading::Smooth || shading == Shading::Lit ? GL_SMOOTH : GL_FLAT);
     if (shading == Shading::Textured)
         g.enable(GL_TEXTURE_2D);
     else
         g.disable(GL_TEXTURE_2D);
+    if (shading != Shading::Lit) g.disable(GL_LIGHTING);
     g.clearColor(0, 0, 0);
+}
+
+template <class G>
+void setLight(const G& g, int light, int pname, float x, float y, float z, float w) {
+    const float v[4] = {x, y, z, w};
+    g.light(GL_LIGHT0 + light, pname, v);
+}
+
+// Lights in the screen's coordinates (the view's eye space): positional
+// ones stand 100 to 150 pixels in front of the screen.
+template <class G>
+void prepareLights(const G& g, Lights lights) {
+    g.enable(GL_LIGHTING);
+    for (int l = 0; l < 4; ++l) g.disable(GL_LIGHT0 + l);
+    const float diffuse[4] = {0.8f, 0.7f, 0.9f, 1}, black[4] = {0, 0, 0, 1}, white[4] = {1, 1, 1, 1};
+    g.material(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+    g.material(GL_FRONT_AND_BACK, GL_SPECULAR, lights == Lights::SpotWithSpecular ? white : black);
+    g.material(GL_FRONT_AND_BACK, GL_SHININESS, 20.0f);
+    switch (lights) {
+        case Lights::OneDirectional:
+            setLight(g, 0, GL_POSITION, 0.3f, -0.2f, 1, 0);
+            g.enable(GL_LIGHT0);
+            break;
+        case Lights::FourPositional:
+            for (int l = 0; l < 4; ++l) {
+                setLight(g, l, GL_POSITION, l % 2 ? 240.0f : 80.0f, l / 2 ? 180.0f : 60.0f, 100, 1);
+                setLight(g, l, GL_DIFFUSE, l == 0 ? 0.6f : 0.2f, l == 1 ? 0.6f : 0.2f, l == 2 ? 0.6f : 0.2f, 1);
+                g.light(GL_LIGHT0 + l, GL_LINEAR_ATTENUATION, 0.002f);
+                g.enable(GL_LIGHT0 + l);
+            }
+            break;
+        case Lights::SpotWithSpecular:
+            setLight(g, 0, GL_POSITION, 160, 120, 150, 1);
+            setLight(g, 0, GL_DIFFUSE, 1, 1, 1, 1);
+            setLight(g, 0, GL_SPECULAR, 1, 1, 1, 1);
+            setLight(g, 0, GL_SPOT_DIRECTION, 0, 0, -1, 0);
+            g.light(GL_LIGHT0, GL_SPOT_CUTOFF, 40.0f);
+            g.light(GL_LIGHT0, GL_SPOT_EXPONENT, 4.0f);
+            g.enable(GL_LIGHT0);
+            break;
+    }
+}
+
+// Unit normals leaning up to 60 degrees from the view direction, three a
+// triangle.
+std::vector<std::array<float, 3>> vertexNormals(size_t triangles, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<std::array<float, 3>> out(triangles * 3);
+    for (auto& n : out) {
+        float angle = unit(random) * 6.2831853f, lean = unit(random) * 0.866f;
+        n = {lean * std::cos(angle), lean * std::sin(angle), std::sqrt(1 - lean * lean)};
+    }
+    return out;
+}
+
+template <class G>
+void submitLit(const G& g, const std::vector<Triangle>& tris, const std::vector<std::array<float, 3>>& normals) {
+    g.begin(GL_TRIANGLES);
+    for (size_t i = 0; i < tris.size(); ++i)
+        for (int k = 0; k < 3; ++k) {
+            const std::array<float, 3>& n = normals[i * 3 + k];
+            g.normal(n[0], n[1], n[2]);
+            g.vertex(tris[i].x[k], tris[i].y[k], tris[i].z);
+        }
+    g.end();
 }
 
 template <class G>
@@ -128,6 +199,7 @@ struct Scene {
     // Draws one round through the given calls.
     std::function<void(const OursCalls&)> ours;
     std::function<void(const MesaCalls&)> mesa;
+    double goal = 0;  // the ratio this scene should reach, 0 for none
 };
 
 template <class F>
@@ -239,6 +311,16 @@ int drawingFigures(const char* self) {
             g.finish();
         };
     };
+    const std::vector<std::array<float, 3>> normals = vertexNormals(small.size(), 3);
+    auto lit = [&small, &normals](Lights lights) {
+        return [&small, &normals, lights](const auto& g) {
+            prepare(g, Shading::Lit);
+            prepareLights(g, lights);
+            g.clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            submitLit(g, small, normals);
+            g.finish();
+        };
+    };
     auto clearing = [](const auto& g) {
         g.clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         g.finish();
@@ -251,11 +333,17 @@ int drawingFigures(const char* self) {
         {"20000 small textured", SMALL_COUNT, smallPixels, 7, drawing(&small, Shading::Textured),
          drawing(&small, Shading::Textured)},
         {"200 large flat", 200, largePixels, 7, drawing(&large, Shading::Flat), drawing(&large, Shading::Flat)},
+        {"20000 lit, 1 directional", SMALL_COUNT, smallPixels, 7, lit(Lights::OneDirectional),
+         lit(Lights::OneDirectional), 1.0},
+        {"20000 lit, 4 positional", SMALL_COUNT, smallPixels, 7, lit(Lights::FourPositional),
+         lit(Lights::FourPositional)},
+        {"20000 lit, spot+specular", SMALL_COUNT, smallPixels, 7, lit(Lights::SpotWithSpecular),
+         lit(Lights::SpotWithSpecular)},
         {"clear alone", 0, double(W) * H, 200, clearing, clearing},
         {"list of 2000 x 100", 200000, listedPixels * 100, 3, replay(ourList), replay(theirList)},
     };
-    std::printf("\n%-22s %12s %12s %14s %14s %8s %9s\n", "drawing at 320 x 240", "ours tri/s", "Mesa tri/s",
-                "ours pixel/s", "Mesa pixel/s", "ratio", "same px %");
+    std::printf("\n%-25s %12s %12s %14s %14s %8s %9s  %s\n", "drawing at 320 x 240", "ours tri/s", "Mesa tri/s",
+                "ours pixel/s", "Mesa pixel/s", "ratio", "same px %", "goal");
     for (const Scene& s : scenes) {
         // Rounds alternate between the two; the fastest of each counts.
         double best[2] = {1e30, 1e30};
@@ -265,9 +353,11 @@ int drawingFigures(const char* self) {
         }
         double same = matchingShare(frame, mesa.pixels());
         auto rate = [](double n, double t) { return n > 0 ? n / t : 0.0; };
-        std::printf("%-22s %12.3g %12.3g %14.3g %14.3g %8.2f %9.1f\n", s.name, rate(s.triangles, best[0]),
-                    rate(s.triangles, best[1]), rate(s.pixels, best[0]), rate(s.pixels, best[1]), best[1] / best[0],
-                    same);
+        const double ratio = best[1] / best[0];
+        char goal[32] = "";
+        if (s.goal > 0) std::snprintf(goal, sizeof goal, ">%.1f %s", s.goal, ratio > s.goal ? "met" : "missed");
+        std::printf("%-25s %12.3g %12.3g %14.3g %14.3g %8.2f %9.1f  %s\n", s.name, rate(s.triangles, best[0]),
+                    rate(s.triangles, best[1]), rate(s.pixels, best[0]), rate(s.pixels, best[1]), ratio, same, goal);
     }
     shutdownRenderer();
 

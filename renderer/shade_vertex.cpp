@@ -24,6 +24,36 @@ int32_t specularIndex(sll cosine) {
     return fixedHighWord(fixedShl(cosine, 10));  // the product by 1024.0, exact
 }
 
+// Whether light x material specular is zero in every channel, so that no
+// table entry can change the colour.
+bool specularIsBlack(const LightSource& l, const MaterialState& m) {
+    for (int k = 0; k < 3; ++k)
+        if (channel(l.specular, k) != 0 && channel(m.specular, k) != 0) return false;
+    return true;
+}
+
+// The length of a light's half vector and its reciprocal, remembered per
+// light: for a directional light seen from infinitely far the half vector
+// is the same at every vertex, and the square root with its divisions is
+// the dearest part of the specular term. Main thread only, like the whole
+// renderer.
+struct HalfVectorLength {
+    sll squared = -1;  // no square is negative: nothing remembered yet
+    sll length = 0;
+    sll inverse = 0;
+};
+
+const HalfVectorLength& halfVectorLength(int light, sll squared) {
+    static HalfVectorLength remembered[MAX_LIGHTS];
+    HalfVectorLength& h = remembered[light];
+    if (h.squared != squared) {
+        h.squared = squared;
+        h.length = fixedSqrt(squared);
+        h.inverse = fixedReciprocal(h.length);
+    }
+    return h;
+}
+
 // What one vertex's lights share: the material's table (looked up once,
 // when a light first needs it) and the normalised direction to the viewer.
 struct VertexShading {
@@ -101,9 +131,10 @@ void addLight(VertexShading& shading, const LightSource& l, const FixedVector3& 
         sll cosine = dot(n, s);
         if (twoSide && cosine < 0) cosine = fixedNeg(cosine);
         if (cosine > 0) {
-            if (const SpecularTable* table = shading.specularTable()) {
-                sll length = fixedSqrt(dot(s, s));
-                if (length > LIGHT_NEAR_DISTANCE) cosine = fixedDiv(cosine, length);
+            const SpecularTable* table = shading.specularTable();
+            if (table && !specularIsBlack(l, m)) {
+                const HalfVectorLength& h = halfVectorLength(int(&l - shading.c->light_sources), dot(s, s));
+                if (h.length > LIGHT_NEAR_DISTANCE) cosine = fixedMul(cosine, h.inverse);
                 sll t = table->entries[specularIndex(cosine)];
                 for (int k = 0; k < 3; ++k)
                     lit[k] = fixedAdd(lit[k], fixedMul(fixedMul(t, channel(l.specular, k)), channel(m.specular, k)));
