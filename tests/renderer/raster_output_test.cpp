@@ -214,6 +214,9 @@ uint32_t expectedDitherIndex(uint16_t p, int x, int y) {
     return red | greenBlue;
 }
 
+// The cube colour a table index stands for, as identity colour indexes give it.
+int cubeColourOf(uint32_t index) { return ((index >> 12) & 7) * 45 + ((index >> 8) & 15) * 5 + ((index >> 3) & 7); }
+
 // Red rising along the row, blue falling, green rising with both.
 uint16_t gradient(int x, int y) { return rgb565((2 * x) % 32, (4 * x + y) % 64, 31 - (2 * x) % 32); }
 
@@ -236,10 +239,8 @@ TEST_F(RasterOutput, TheOrderedDitherOfAGradientPicksTheCubeColours) {
     EXPECT_EQ(frame[3 * 16 + 15], 4 * 45 + 8 * 5);
     EXPECT_EQ(frame[1 * 16 + 5], 45 + 2 * 5 + 2);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 16; ++x) {
-            uint32_t i = expectedDitherIndex(gradient(x, y), x, y);
-            EXPECT_EQ(frame[y * 16 + x], ((i >> 12) & 7) * 45 + ((i >> 8) & 15) * 5 + ((i >> 3) & 7)) << x << "," << y;
-        }
+        for (int x = 0; x < 16; ++x)
+            EXPECT_EQ(frame[y * 16 + x], cubeColourOf(expectedDitherIndex(gradient(x, y), x, y))) << x << "," << y;
     closeRasterBuffer(b);
 }
 
@@ -353,8 +354,7 @@ TEST_F(RasterOutput, ResizingKeepsTheDitherTables) {
     copyRasterToFrame(b, frame.data(), 48);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 24; ++x) {
-            uint32_t i = expectedDitherIndex(gradient(x, y), x, y);
-            uint8_t expected = x < 20 ? uint8_t(((i >> 12) & 7) * 45 + ((i >> 8) & 15) * 5 + ((i >> 3) & 7)) : GUARD;
+            int expected = x < 20 ? cubeColourOf(expectedDitherIndex(gradient(x, y), x, y)) : GUARD;
             EXPECT_EQ(frame[y * 24 + x], expected) << x << "," << y;
         }
     closeRasterBuffer(b);
