@@ -130,6 +130,7 @@ void prepareLights(const G& g, Lights lights) {
     switch (lights) {
         case Lights::OneDirectional:
             setLight(g, 0, GL_POSITION, 0.3f, -0.2f, 1, 0);
+            setLight(g, 0, GL_DIFFUSE, 1, 1, 1, 1);
             g.enable(GL_LIGHT0);
             break;
         case Lights::FourPositional:
@@ -147,6 +148,7 @@ void prepareLights(const G& g, Lights lights) {
             setLight(g, 0, GL_SPOT_DIRECTION, 0, 0, -1, 0);
             g.light(GL_LIGHT0, GL_SPOT_CUTOFF, 40.0f);
             g.light(GL_LIGHT0, GL_SPOT_EXPONENT, 4.0f);
+            g.light(GL_LIGHT0, GL_LINEAR_ATTENUATION, 0.0f);
             g.enable(GL_LIGHT0);
             break;
     }

@@ -32,26 +32,47 @@ bool specularIsBlack(const LightSource& l, const MaterialState& m) {
     return true;
 }
 
-// The length of a light's half vector and its reciprocal, remembered per
-// light: for a directional light seen from infinitely far the half vector
-// is the same at every vertex, and the square root with its divisions is
-// the dearest part of the specular term. Main thread only, like the whole
-// renderer.
+// Square roots and reciprocals that often repeat from vertex to vertex,
+// remembered per light: for a directional light seen from infinitely far
+// the half vector is the same at every vertex, and without linear and
+// quadratic attenuation so is the attenuation's divisor. Their Newton steps
+// are the dearest part of lighting a vertex. Main thread only, like the
+// whole renderer. Each entry starts with the functions' values at 0, so it
+// never holds anything they would not give.
 struct HalfVectorLength {
-    sll squared = -1;  // no square is negative: nothing remembered yet
-    sll length = 0;
-    sll inverse = 0;
+    sll squared = 0;
+    sll length = fixedSqrt(0);
+    sll inverse = fixedReciprocal(0);
 };
 
+struct Remembered {
+    HalfVectorLength halfVector;
+    sll divisor = 0;
+    sll attenuation = fixedReciprocal(0);
+};
+
+Remembered& remembered(int light) {
+    static Remembered perLight[MAX_LIGHTS];
+    return perLight[light];
+}
+
 const HalfVectorLength& halfVectorLength(int light, sll squared) {
-    static HalfVectorLength remembered[MAX_LIGHTS];
-    HalfVectorLength& h = remembered[light];
+    HalfVectorLength& h = remembered(light).halfVector;
     if (h.squared != squared) {
         h.squared = squared;
         h.length = fixedSqrt(squared);
         h.inverse = fixedReciprocal(h.length);
     }
     return h;
+}
+
+sll attenuationOf(int light, sll divisor) {
+    Remembered& r = remembered(light);
+    if (r.divisor != divisor) {
+        r.divisor = divisor;
+        r.attenuation = fixedReciprocal(divisor);
+    }
+    return r.attenuation;
 }
 
 // What one vertex's lights share: the material's table (looked up once,
@@ -87,6 +108,7 @@ struct VertexShading {
 void addLight(VertexShading& shading, const LightSource& l, const FixedVector3& n, sll colour[3]) {
     const MaterialState& m = shading.material;
     const bool twoSide = shading.c->model_two_side != 0;
+    const int lightIndex = int(&l - shading.c->light_sources);
     sll lit[3];
     for (int k = 0; k < 3; ++k) lit[k] = fixedMul(channel(l.ambient, k), channel(m.ambient, k));
 
@@ -104,8 +126,8 @@ void addLight(VertexShading& shading, const LightSource& l, const FixedVector3& 
             sll inverse = fixedReciprocal(distance);
             d = vector3Make(fixedMul(d.x, inverse), fixedMul(d.y, inverse), fixedMul(d.z, inverse));
         }
-        att = fixedReciprocal(fixedAdd(
-            l.attenuation[0], fixedMul(distance, fixedAdd(l.attenuation[1], fixedMul(distance, l.attenuation[2])))));
+        att = attenuationOf(lightIndex, fixedAdd(l.attenuation[0], fixedMul(distance, fixedAdd(l.attenuation[1],
+                                                                      fixedMul(distance, l.attenuation[2])))));
     }
 
     sll diffuse = dot(d, n);
@@ -133,7 +155,7 @@ void addLight(VertexShading& shading, const LightSource& l, const FixedVector3& 
         if (cosine > 0) {
             const SpecularTable* table = shading.specularTable();
             if (table && !specularIsBlack(l, m)) {
-                const HalfVectorLength& h = halfVectorLength(int(&l - shading.c->light_sources), dot(s, s));
+                const HalfVectorLength& h = halfVectorLength(lightIndex, dot(s, s));
                 if (h.length > LIGHT_NEAR_DISTANCE) cosine = fixedMul(cosine, h.inverse);
                 sll t = table->entries[specularIndex(cosine)];
                 for (int k = 0; k < 3; ++k)
