@@ -398,6 +398,11 @@ TEST_F(VertexLighting, RandomScenesAgreeWithTheEquationInDoublePrecision) {
             glLightf(GL_LIGHT0 + i, GL_SPOT_EXPONENT, kind == 3 ? float(scene % 3) * 5 * unitRange(random) : 0);
             glEnable(GL_LIGHT0 + i);
         }
+        // The scene's first vertex, lit again after the others, comes out
+        // bit for bit the same: nothing of one vertex carries over to the
+        // next.
+        std::array<float, 3> firstEye{}, firstNormal{};
+        FixedVector4 firstColour{};
         for (int vertex = 0; vertex < 24; ++vertex) {
             Vec normal = unit({signedRange(random), signedRange(random), signedRange(random)});
             if (vertex % 6 == 5) normal = scaled(normal, 0.5 + 2 * unitRange(random));  // not unit length
@@ -405,6 +410,7 @@ TEST_F(VertexLighting, RandomScenesAgreeWithTheEquationInDoublePrecision) {
                                               2 * signedRange(random)};
             const std::array<float, 3> n = {float(normal.x), float(normal.y), float(normal.z)};
             FixedVector4 got = shade(eye, n);
+            if (vertex == 0) firstEye = eye, firstNormal = n, firstColour = got;
             Reference want = referenceShade(c, {d(fixed(eye[0])), d(fixed(eye[1])), d(fixed(eye[2]))},
                                             {d(fixed(n[0])), d(fixed(n[1])), d(fixed(n[2]))});
             if (want.onAnEdge) {
@@ -419,6 +425,7 @@ TEST_F(VertexLighting, RandomScenesAgreeWithTheEquationInDoublePrecision) {
                 ASSERT_LT(error, 1e-7) << "scene " << scene << " vertex " << vertex << " channel " << k;
             }
         }
+        expectSameColour(shade(firstEye, firstNormal), firstColour, "scene " + std::to_string(scene));
     }
     EXPECT_LT(skipped, compared / 50);
     EXPECT_GT(worst, 0) << "the comparison reached values that are not exact in fixed point";
