@@ -126,8 +126,9 @@ void addLight(VertexShading& shading, const LightSource& l, const FixedVector3& 
             sll inverse = fixedReciprocal(distance);
             d = vector3Make(fixedMul(d.x, inverse), fixedMul(d.y, inverse), fixedMul(d.z, inverse));
         }
-        att = attenuationOf(lightIndex, fixedAdd(l.attenuation[0], fixedMul(distance, fixedAdd(l.attenuation[1],
-                                                                      fixedMul(distance, l.attenuation[2])))));
+        // constant + distance x (linear + distance x quadratic)
+        sll far = fixedMul(distance, fixedAdd(l.attenuation[1], fixedMul(distance, l.attenuation[2])));
+        att = attenuationOf(lightIndex, fixedAdd(l.attenuation[0], far));
     }
 
     sll diffuse = dot(d, n);
