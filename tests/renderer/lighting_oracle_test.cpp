@@ -15,7 +15,10 @@
 //  - specular powers come from a table of 1025 cosines, floored to an
 //    entry, so highlights may be a few steps apart;
 //  - every light starts with white diffuse and specular colours, where
-//    Mesa starts lights other than light 0 black; the scenes set them.
+//    Mesa starts lights other than light 0 black; the scenes set them;
+//  - enabling colour material copies nothing until the next colour, where
+//    Mesa copies the current colour at once; the scenes give each vertex
+//    its colour.
 #include "mesa_oracle.h"
 
 #include <algorithm>
