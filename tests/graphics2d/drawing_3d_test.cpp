@@ -126,7 +126,8 @@ TEST_F(Drawing3dTest, ProjectedTextIsCentredOnThePointAndStandsOnIt) {
     for (const ProjectedCase& pc : cases) {
         SCOPED_TRACE(pc.name);
         g->freeSprite(FONT_TEXTURE_SPRITE_BASE + 1);
-        if (pc.fontPictureWidth > 0) loadBlocks(FONT_TEXTURE_SPRITE_BASE + 1, pc.fontPictureWidth, pc.fontPictureHeight);
+        if (pc.fontPictureWidth > 0)
+            loadBlocks(FONT_TEXTURE_SPRITE_BASE + 1, pc.fontPictureWidth, pc.fontPictureHeight);
         // What the text must look like: printed in 2D at its place.
         fillBack(0);
         g->printText(1, "Hi", static_cast<float>(pc.x), static_cast<float>(pc.y));

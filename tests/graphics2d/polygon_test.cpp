@@ -64,6 +64,24 @@ bool fanColour(const std::vector<ColouredCorner>& v, double factor, double px, d
     return false;
 }
 
+// How far (px, py) lies inside the convex polygon of the corners: the least
+// distance to the lines of its edges, negative outside.
+double edgeDistance(const std::vector<ColouredCorner>& v, double px, double py) {
+    double area = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const ColouredCorner &a = v[i], &b = v[(i + 1) % v.size()];
+        area += double(a.x) * b.y - double(b.x) * a.y;
+    }
+    double least = 1e9;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const ColouredCorner &a = v[i], &b = v[(i + 1) % v.size()];
+        const double ex = b.x - a.x, ey = b.y - a.y;
+        const double d = (ex * (py - a.y) - ey * (px - a.x)) / std::hypot(ex, ey);
+        least = std::min(least, area > 0 ? d : -d);
+    }
+    return least;
+}
+
 std::vector<OracleVertex> oracleVertices() {
     std::vector<OracleVertex> out;
     for (int32_t i = 0; i < polygonVertices->count; ++i) {
@@ -98,18 +116,11 @@ TEST_F(PolygonTest, UntexturedPolygonShowsItsVertexColours) {
         int inside = 0, worst = 0, strayOutside = 0;
         for (int32_t y = 0; y < 240; ++y)
             for (int32_t x = 0; x < 290; ++x) {
-                Channels want{};
                 // Pixels two away from every edge are surely in or out.
-                bool in = true, out = true;
-                for (int dy = -2; dy <= 2; ++dy)
-                    for (int dx = -2; dx <= 2; ++dx) {
-                        const bool here = fanColour(corners, factor, x + 0.5 + dx, y + 0.5 + dy, want);
-                        in = in && here;
-                        out = out && !here;
-                    }
-                if (out) strayOutside += at(f, x, y) != 0;
-                if (!in) continue;
-                fanColour(corners, factor, x + 0.5, y + 0.5, want);
+                const double inset = edgeDistance(corners, x + 0.5, y + 0.5);
+                if (inset < -2.5) strayOutside += at(f, x, y) != 0;
+                Channels want{};
+                if (inset < 2.5 || !fanColour(corners, factor, x + 0.5, y + 0.5, want)) continue;
                 worst = std::max(worst, stepsApart(at(f, x, y), want));
                 ++inside;
             }
@@ -117,6 +128,8 @@ TEST_F(PolygonTest, UntexturedPolygonShowsItsVertexColours) {
         EXPECT_LE(worst, 2) << "every channel within two RGB565 steps of the interpolated colour";
         EXPECT_EQ(strayOutside, 0);
 
+        // The peer sees the same geometry at either alpha: once is enough.
+        if (alpha != 0) continue;
         const Frame theirs = mesaFrame(true, GL_TRIANGLE_FAN, geometry, nullptr);
         ASSERT_FALSE(theirs.empty()) << "the off-screen library could not be loaded";
         Frame ours = f;
