@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     upperMemInit();
     const int width = 320, height = 240, frames = 2000;
     auto* frame = static_cast<uint16_t*>(UpperMalloc(width * height * 2));
-    RasterBuffer* buffer = openRasterBuffer(width, height, RASTER_MODE_RGB565, frame);
+    RasterBuffer* buffer = openRasterBuffer(width, height, RASTER_MODE_RGB565, 0, nullptr, nullptr, frame);
     if (!frame || !buffer) {
         std::printf("no upper memory for the clear figures\n");
         return 1;

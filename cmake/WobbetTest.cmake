@@ -15,8 +15,23 @@ function(wobbet_test name)
   # Every case also carries its subsystem's name (the folder under tests/),
   # so a run can pick whole subsystems with ctest -L.
   get_filename_component(subsystem ${CMAKE_CURRENT_SOURCE_DIR} NAME)
-  list(APPEND props LABELS "${subsystem};${T_LABELS}")
+  set(labels ${subsystem} ${T_LABELS})
+  list(REMOVE_DUPLICATES labels)
+  list(GET labels 0 first_label)
+  list(APPEND props LABELS ${first_label})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${props})
+  # A list does not survive the discovery script's PROPERTIES (its later
+  # items would be read as property names), so further labels are set by a
+  # script CTest runs after the discovered cases are known.
+  list(LENGTH labels label_count)
+  if(label_count GREATER 1)
+    set(label_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+    file(WRITE "${label_script}"
+      "foreach(test IN LISTS ${name}_TESTS)\n"
+      "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${labels}\")\n"
+      "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_script}")
+  endif()
 endfunction()
 
 # wobbet_fuzz(<name> SOURCES <harness.cpp> [<more.cpp>...] CORPUS <folder> [LIBS <targets...>])

@@ -26,7 +26,7 @@ FrameBufferContext* createFrameBufferContext(int32_t width, int32_t height, int3
     if (!record->buffers || !record->frame_buffers) failToStart("Error while initializing Z buffer\n");
     for (int32_t j = 0; j < count; ++j) {
         record->frame_buffers[j] = frameBuffers[j];
-        record->buffers[j] = openRasterBuffer(width, height, RASTER_MODE_RGB565, frameBuffers[j]);
+        record->buffers[j] = openRasterBuffer(width, height, RASTER_MODE_RGB565, 0, nullptr, nullptr, frameBuffers[j]);
         if (!record->buffers[j]) failToStart("Error while initializing Z buffer\n");
     }
     if (frameBufferContextCount++ == 0 && !initContext(record->buffers[0]))

@@ -1,5 +1,6 @@
 #include "renderer/raster_buffer.h"
 
+#include "renderer/raster_dither.h"
 #include "renderer/upper_block.h"
 
 #include <cstring>
@@ -37,10 +38,21 @@ bool attachPixels(RasterBuffer* buffer, void* frameBuffer) {
     return buffer->pixels != nullptr;
 }
 
+bool knownMode(int32_t mode) { return mode >= RASTER_MODE_RGB565 && mode <= RASTER_MODE_RGB24; }
+
+// Frees what a buffer has besides its pixels: the dither tables (none left
+// after a close), the depth buffer and the record.
+void releaseRecord(RasterBuffer* buffer) {
+    closeDitherTables(buffer);
+    releaseUpper(buffer->depthBuffer);
+    releaseUpper(buffer);
+}
+
 }  // namespace
 
-RasterBuffer* openRasterBuffer(int32_t width, int32_t height, int32_t mode, void* frameBuffer) {
-    if (mode != RASTER_MODE_RGB565) return nullptr;
+RasterBuffer* openRasterBuffer(int32_t width, int32_t height, int32_t mode, int32_t colourCount,
+                               const uint8_t* colourIndexes, int32_t* colourTable, void* frameBuffer) {
+    if (!knownMode(mode)) return nullptr;
     if (width <= 0 || width > 0x7FFFFFF0 / 2) return nullptr;
     int32_t lineBytes = (width * 2 + 3) & ~3;
     uint32_t depthBytes = planeBytes(width, height, width * 2);
@@ -53,16 +65,16 @@ RasterBuffer* openRasterBuffer(int32_t width, int32_t height, int32_t mode, void
     buffer->lineBytes = lineBytes;
     buffer->mode = mode;
     buffer->colourCount = 0;
+    if (mode == RASTER_MODE_DITHER8) initDitherTables(buffer, colourCount, colourIndexes, colourTable);
     buffer->depthBuffer = static_cast<uint16_t*>(UpperMalloc(depthBytes));
     if (!buffer->depthBuffer) {
-        releaseUpper(buffer);
+        releaseRecord(buffer);
         return nullptr;
     }
     // A fresh depth buffer would otherwise hold whatever the window held.
     fill16(buffer->depthBuffer, 0, depthBytes / 2);
     if (!attachPixels(buffer, frameBuffer)) {
-        releaseUpper(buffer->depthBuffer);
-        releaseUpper(buffer);
+        releaseRecord(buffer);
         return nullptr;
     }
     buffer->texture = nullptr;
@@ -71,9 +83,9 @@ RasterBuffer* openRasterBuffer(int32_t width, int32_t height, int32_t mode, void
 
 void closeRasterBuffer(RasterBuffer* buffer) {
     if (!buffer) return;
+    closeDitherTables(buffer);
     if (buffer->ownsPixels) releaseUpper(buffer->pixels);
-    releaseUpper(buffer->depthBuffer);
-    releaseUpper(buffer);
+    releaseRecord(buffer);
 }
 
 int resizeRasterBuffer(RasterBuffer* buffer, void* frameBuffer, int32_t width, int32_t height) {

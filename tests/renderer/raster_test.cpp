@@ -14,7 +14,7 @@ class Raster : public RendererTest {};
 
 TEST_F(Raster, OpensOnCallerPixelsWithACleanDepthBuffer) {
     std::vector<uint16_t> pixels(320 * 240, 0x1234);
-    RasterBuffer* b = openRasterBuffer(320, 240, RASTER_MODE_RGB565, pixels.data());
+    RasterBuffer* b = openRasterBuffer(320, 240, RASTER_MODE_RGB565, 0, nullptr, nullptr, pixels.data());
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->lineBytes, 640);
     EXPECT_EQ(b->ownsPixels, 0);
@@ -27,7 +27,7 @@ TEST_F(Raster, OpensOnCallerPixelsWithACleanDepthBuffer) {
 }
 
 TEST_F(Raster, RowLengthOnOpenAndResize) {
-    RasterBuffer* b = openRasterBuffer(321, 10, RASTER_MODE_RGB565, nullptr);
+    RasterBuffer* b = openRasterBuffer(321, 10, RASTER_MODE_RGB565, 0, nullptr, nullptr, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->lineBytes, 644);
     EXPECT_EQ(b->ownsPixels, 1);
@@ -45,14 +45,15 @@ TEST_F(Raster, BadModesAndSizesOpenNothingAndLeaveNothingAllocated) {
     struct {
         int32_t width, height, mode;
     } cases[] = {{320, 240, 5}, {320, 240, 0}, {0, 240, 1}, {320, -1, 1}, {100000, 100000, 1}};
-    for (auto& k : cases) EXPECT_EQ(openRasterBuffer(k.width, k.height, k.mode, nullptr), nullptr) << k.mode;
+    for (auto& k : cases)
+        EXPECT_EQ(openRasterBuffer(k.width, k.height, k.mode, 0, nullptr, nullptr, nullptr), nullptr) << k.mode;
     void* after = UpperMalloc(1);
     EXPECT_EQ(after, before);
     UpperFree(after);
 }
 
 TEST_F(Raster, ClearsWriteExactValuesAndSkipRowPadding) {
-    RasterBuffer* b = openRasterBuffer(321, 3, RASTER_MODE_RGB565, nullptr);
+    RasterBuffer* b = openRasterBuffer(321, 3, RASTER_MODE_RGB565, 0, nullptr, nullptr, nullptr);
     ASSERT_NE(b, nullptr);
     auto* bytes = reinterpret_cast<uint8_t*>(b->pixels);
     for (int y = 0; y < 3; ++y) bytes[y * 644 + 642] = bytes[y * 644 + 643] = 0x5A;
