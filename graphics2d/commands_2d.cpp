@@ -150,6 +150,20 @@ void selectRenderTarget(double t) {
         graphicsContext->beginRenderTarget(commandInt(t));
 }
 
+void startPolygon(double n) {
+    if (graphicsContext) graphicsContext->startPolygon(commandInt(n));
+}
+
+void addPolygonVertex(double x, double y, double tx, double ty, double c) {
+    if (!graphicsContext) return;
+    graphicsContext->addPolygonVertex(commandInt(x), commandInt(y), commandFloat(tx), commandFloat(ty),
+                                      commandUnsigned(c));
+}
+
+void endPolygon() {
+    if (graphicsContext) graphicsContext->endPolygon();
+}
+
 void setFrameRateLimit(double fps) {
     if (graphicsContext) graphicsContext->setFrameRate(commandInt(fps));
 }

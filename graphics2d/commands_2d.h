@@ -51,6 +51,12 @@ void setViewport(double x, double y, double w, double h);
 void createRenderTarget(double t, double n, double w, double h);
 // Negative: back to the screen.
 void selectRenderTarget(double t);
+// A polygon through the renderer: started with sprite n's texture (-1:
+// untextured), one vertex per call (texture position in the sprite's
+// pixels, colour number), drawn as one triangle fan by endPolygon.
+void startPolygon(double n);
+void addPolygonVertex(double x, double y, double tx, double ty, double c);
+void endPolygon();
 void setFrameRateLimit(double fps);
 void printText(const RtString& s, double x, double y);
 void printNumber(double v, double x, double y);

@@ -20,6 +20,9 @@ constexpr int32_t FONT_COUNT = 32;
 constexpr int32_t RENDER_TARGET_COUNT = 32;
 // Holds the saved screen corner while a render target is active.
 constexpr int32_t SAVE_SPRITE = 65503;
+// The 3D text of font f takes its glyphs from sprite 65504 + f; the runtime
+// loads nothing there itself.
+constexpr int32_t FONT_TEXTURE_SPRITE_BASE = 65504;
 // Sprites per block of the context's lazily taken sprite tables.
 constexpr size_t TABLE_BLOCK = 1024;
 
@@ -28,6 +31,14 @@ struct QuadVertex {
     float x, y, z, s, t;
 };
 static_assert(sizeof(QuadVertex) == 20, "QuadVertex is five floats");
+
+// Four corners of a textured 2D quad, in drawing order.
+struct TexturedQuad {
+    struct Corner {
+        float x, y, s, t;
+    } corners[4];
+};
+static_assert(sizeof(TexturedQuad) == 64, "TexturedQuad is four corners of four floats");
 
 // Drawing into a sprite instead of the screen. The framebuffer fields stay 0:
 // the renderer has no framebuffer objects.
@@ -121,6 +132,32 @@ public:
     void drawLine(float x1, float y1, float x2, float y2, uint32_t colour);
     void fillRectangle(float x, float y, float w, float h, uint32_t colour);
 
+    // Makes sprite n's texture current for the drawing through the renderer,
+    // made from its picture on first use; with a table, entry n of the table
+    // is bound instead. Negative n, a sprite number past the sprites or
+    // without a picture and texture size, and an n past the table all mean
+    // untextured. m is kept as the second bound sprite; the word is unused.
+    void bindSpriteTexture(int32_t n, int32_t m, int32_t word, const DynArray<int32_t>* table = nullptr);
+    // A 2D polygon through the renderer: started with sprite n's texture (n
+    // negative: untextured), one vertex per call with texture coordinates
+    // in the sprite's pixels (ty from its top row) and a colour number whose
+    // key colour gives alpha 0, drawn as one triangle fan.
+    void startPolygon(int32_t n);
+    void addPolygonVertex(int32_t x, int32_t y, float tx, float ty, uint32_t colour);
+    void endPolygon();
+    // Draws the quad vertices as the given primitive; nothing when empty.
+    void drawVertexArray(int32_t mode);
+    // Sprite n as a quad facing the camera, standing on (x, y, z) and
+    // centred on it, half the picture's width and height times scale.
+    // Sprites without a picture draw nothing.
+    void drawSprite3d(int32_t n, float x, float y, float z, float scale);
+    // Text at a 3D point, centred on it and standing on it. Size 0: drawn by
+    // font f on the screen where the point projects; otherwise quads of
+    // size x the glyph width in view space, textured from sprite 65504 + f.
+    // Culling and lighting are off while it draws and come back after.
+    void printText3d(int32_t font, const char* text, float x, float y, float z, float size);
+    void drawTexturedQuad(const TexturedQuad& quad);
+
     // Render targets 0..31; other numbers do nothing.
     void createRenderTarget(int32_t t, int32_t n, int32_t w, int32_t h);
     void beginRenderTarget(int32_t t);
@@ -173,6 +210,14 @@ private:
     // its sizes and its picture.
     void releaseSprite(int32_t n);
     void setBothSizes(int32_t n, int32_t w, int32_t h);
+    // Texture coordinates can be cut from sprite n: it is a sprite number
+    // and its texture sizes are positive.
+    bool hasTextureSize(int32_t n) const;
+    // The same, and the sprite has a picture to make a texture from.
+    bool canTexture(int32_t n) const;
+    void printProjected(int32_t font, const char* text, const float* modelview, float x, float y, float z);
+    void printGlyphQuads(int32_t font, const char* text, const float* modelview, float x, float y, float z,
+                         float size);
 };
 
 extern OpenGLVantrel* graphicsContext;

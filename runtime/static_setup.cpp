@@ -5,6 +5,7 @@
 #include "files/line_file_cache.h"
 #include "graphics2d/commands_2d.h"
 #include "graphics2d/graphics_context.h"
+#include "graphics2d/polygon_vertices.h"
 #include "runtime/clock.h"
 #include "runtime/end_internal.h"
 #include "runtime/errors.h"
@@ -41,6 +42,9 @@ void installLayerHooks() {
 __attribute__((constructor(101))) void runStaticSetup() {
     installLayerHooks();
     initScreenGlobals();
+    // The units of the 2D layer come next, so their exit-time handlers run
+    // after the runtime core's and before the screen's clean-up.
+    initPolygonVertices();
     initRuntimeCoreGlobals();
     initApplicationTitle();
 }

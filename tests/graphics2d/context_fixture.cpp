@@ -1,5 +1,7 @@
 #include "tests/graphics2d/context_fixture.h"
 
+#include "renderer/context.h"
+#include "renderer/texture.h"
 #include "tests/graphics2d/bmp_builder.h"
 
 #include <algorithm>
@@ -38,4 +40,11 @@ std::string ContextTest::writePicture(const std::string& name, int32_t w, int32_
     const std::string path = folder.file(name);
     writeTextFile(path, buildBmp(bmp));
     return path;
+}
+
+int textureObjectCount(const GLContext* c) {
+    int n = 0;
+    for (int i = 0; i < TEXTURE_HASH_SIZE; ++i)
+        for (const TextureObject* t = c->texture_hash[i]; t; t = t->next) ++n;
+    return n;
 }

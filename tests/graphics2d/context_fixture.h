@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+struct GLContext;
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -32,6 +34,9 @@ protected:
     OpenGLVantrel* g = nullptr;
     TempFolder folder;
 };
+
+// Texture objects the renderer holds.
+int textureObjectCount(const GLContext* c);
 
 // The colour number whose RGB565 form is p.
 constexpr uint32_t colourOf(uint16_t p) { return static_cast<uint32_t>(rgb565ToColour(p)); }

@@ -64,13 +64,6 @@ std::vector<std::function<void(int32_t)>> spriteReplacements(OpenGLVantrel* g, c
     };
 }
 
-int textureObjectCount(GLContext* c) {
-    int n = 0;
-    for (int i = 0; i < TEXTURE_HASH_SIZE; ++i)
-        for (TextureObject* t = c->texture_hash[i]; t; t = t->next) ++n;
-    return n;
-}
-
 TEST_F(RendererLinkTest, SpriteTexturesAreReleasedWithTheirSprite) {
     const std::string path =
         writePicture("t.bmp", 4, 4, [](int32_t, int32_t) { return static_cast<uint16_t>(0x07E0); });

@@ -1,0 +1,137 @@
+#include "tests/graphics2d/gl_drawing_fixture.h"
+
+#include "renderer/context.h"
+#include "renderer/gl.h"
+#include "renderer/texture.h"
+#include "runtime/lifecycle.h"
+#include "tests/renderer/mesa_gl.h"
+
+#include <climits>
+#include <cstdlib>
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libOSMesa\nleak:libgallium\nleak:libglapi\nleak:libLLVM\n";
+}
+
+void GlDrawingTest::SetUp() {
+    ContextTest::SetUp();
+    presentFrame();
+    fillBack(0);
+}
+
+void GlDrawingTest::orthoView(bool yDown) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    if (yDown)
+        glOrtho(0, 320, 240, 0, -1, 1);
+    else
+        glOrtho(0, 320, 0, 240, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void GlDrawingTest::loadBlocks(int32_t n, int32_t w, int32_t h) {
+    const std::string path = writePicture("blocks" + std::to_string(n) + ".bmp", w, h,
+                                          [](int32_t x, int32_t y) { return blockColour(x / 8 + 8 * (y / 8)); });
+    ASSERT_EQ(g->loadSprite(n, path.c_str(), DEFAULT_COLOUR_KEY), 1);
+}
+
+Frame GlDrawingTest::presented() {
+    presentFrame();
+    return {gp2xScreen.front, gp2xScreen.front + 320 * 240};
+}
+
+std::vector<uint16_t> GlDrawingTest::texels(uint32_t name) {
+    TextureObject* t = findTextureObject(getCurrentContext(), static_cast<int32_t>(name));
+    if (t == nullptr || t->levels[0].pixels == nullptr) return {};
+    return {t->levels[0].pixels, t->levels[0].pixels + 256 * 256};
+}
+
+std::vector<EmptySprite> emptySprites() {
+    const auto none = [](OpenGLVantrel*) {};
+    return {
+        {"never loaded", 3, none},
+        {"the last sprite, never loaded", SPRITE_COUNT - 1, none},
+        {"past the sprites", SPRITE_COUNT, none},
+        {"far past the sprites", INT32_MAX, none},
+        {"negative", -7, none},
+        {"far negative", INT32_MIN, none},
+        {"grabbed with no width", 4, [](OpenGLVantrel* g) { g->grabSprite(4, 0, 0, 0, 10); }},
+        {"grabbed with a negative height", 4, [](OpenGLVantrel* g) { g->grabSprite(4, 0, 0, 10, -10); }},
+        {"grabbed outside the screen", 4, [](OpenGLVantrel* g) { g->grabSprite(4, 400, 300, 8, 8); }},
+        {"freed", 4,
+         [](OpenGLVantrel* g) {
+             g->grabSprite(4, 0, 0, 8, 8);
+             g->freeSprite(4);
+         }},
+    };
+}
+
+Frame mesaFrame(bool yDown, int mode, const std::vector<OracleVertex>& vertices, const uint16_t* texels) {
+    // One thread: nothing to gain on scenes this small.
+    setenv("LP_NUM_THREADS", "0", 0);
+    MesaGl mesa(320, 240);
+    if (!mesa.ready()) return {};
+    mesa.Viewport(0, 0, 320, 240);
+    mesa.MatrixMode(GL_PROJECTION);
+    mesa.LoadIdentity();
+    mesa.Ortho(0, 320, yDown ? 240 : 0, yDown ? 0 : 240, -1, 1);
+    mesa.MatrixMode(GL_MODELVIEW);
+    mesa.LoadIdentity();
+    mesa.ClearColor(0, 0, 0, 1);
+    mesa.Clear(GL_COLOR_BUFFER_BIT);
+    mesa.ShadeModel(GL_SMOOTH);
+    std::vector<uint8_t> rgb;
+    if (texels != nullptr) {
+        for (int i = 0; i < 256 * 256; ++i) {
+            const uint32_t p = texels[i], r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+            rgb.push_back(static_cast<uint8_t>(r << 3 | r >> 2));
+            rgb.push_back(static_cast<uint8_t>(g << 2 | g >> 4));
+            rgb.push_back(static_cast<uint8_t>(b << 3 | b >> 2));
+        }
+        MesaCalls{&mesa}.texture(rgb.data());
+        mesa.Enable(GL_TEXTURE_2D);
+    }
+    mesa.Begin(static_cast<unsigned>(mode));
+    for (const OracleVertex& v : vertices) {
+        mesa.Color3f(v.r, v.g, v.b);
+        mesa.TexCoord2f(v.s, v.t);
+        mesa.Vertex3f(v.x, v.y, v.z);
+    }
+    mesa.End();
+    mesa.Finish();
+    return mesa.pixels();
+}
+
+namespace {
+
+bool closeColour(uint16_t a, uint16_t b) {
+    return std::abs((a >> 11) - (b >> 11)) <= 1 && std::abs(((a >> 5) & 63) - ((b >> 5) & 63)) <= 1 &&
+           std::abs((a & 31) - (b & 31)) <= 1;
+}
+
+bool nearby(const Frame& frame, int x, int y, uint16_t value, int radius) {
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx) {
+            const int u = x + dx, v = y + dy;
+            if (u >= 0 && u < 320 && v >= 0 && v < 240 && closeColour(frame[v * 320 + u], value)) return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+FrameDifference compareFrames(const Frame& ours, const Frame& theirs, int radius) {
+    FrameDifference d;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const uint16_t a = ours[y * 320 + x], b = theirs[y * 320 + x];
+            if (a != 0 || b != 0) ++d.lit;
+            if (closeColour(a, b)) continue;
+            if (nearby(theirs, x, y, a, radius) && nearby(ours, x, y, b, radius)) continue;
+            if (d.unexplained++ == 0)
+                d.first = std::to_string(x) + "," + std::to_string(y) + " ours " + std::to_string(a) + " mesa " +
+                          std::to_string(b);
+        }
+    return d;
+}
