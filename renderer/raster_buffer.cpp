@@ -7,6 +7,9 @@
 
 namespace {
 
+// The widest row whose length in bytes, rounded up to a word, fits int32.
+constexpr int32_t MAX_RASTER_WIDTH = 0x7FFFFFF0 / 2;
+
 // Eight entries a step as two 64-bit stores holding the value four times,
 // then the rest one by one.
 void fill16(uint16_t* entries, uint16_t value, uint32_t count) {
@@ -53,7 +56,7 @@ void releaseRecord(RasterBuffer* buffer) {
 RasterBuffer* openRasterBuffer(int32_t width, int32_t height, int32_t mode, int32_t colourCount,
                                const uint8_t* colourIndexes, int32_t* colourTable, void* frameBuffer) {
     if (!knownMode(mode)) return nullptr;
-    if (width <= 0 || width > 0x7FFFFFF0 / 2) return nullptr;
+    if (width <= 0 || width > MAX_RASTER_WIDTH) return nullptr;
     int32_t lineBytes = (width * 2 + 3) & ~3;
     uint32_t depthBytes = planeBytes(width, height, width * 2);
     if (depthBytes == 0 || planeBytes(width, height, lineBytes) == 0) return nullptr;
@@ -90,6 +93,8 @@ void closeRasterBuffer(RasterBuffer* buffer) {
 
 int resizeRasterBuffer(RasterBuffer* buffer, void* frameBuffer, int32_t width, int32_t height) {
     width &= ~3;
+    // A row length that int cannot hold is a size the window cannot hold.
+    if (width < 0 || width > MAX_RASTER_WIDTH) width = 0;
     buffer->width = width;
     buffer->height = height;
     buffer->lineBytes = width * 2;

@@ -270,7 +270,7 @@ TEST_F(RasterOutput, TheDitherConvertsEveryPixelOfAnyWidthAndNothingBeyond) {
     std::vector<int32_t> colours(DITHER_CUBE_COLOURS);
     struct Size {
         int width, height;
-    } sizes[] = {{16, 4}, {32, 5}, {20, 3}, {5, 6}, {1, 1}};
+    } sizes[] = {{16, 4}, {32, 5}, {20, 3}, {5, 6}, {1, 1}, {3, 2}, {7, 1}};
     for (const Size& s : sizes) {
         SCOPED_TRACE(s.width);
         RasterBuffer* b = openRasterBuffer(s.width, s.height, RASTER_MODE_DITHER8, DITHER_CUBE_COLOURS,
@@ -464,6 +464,24 @@ TEST_F(RasterOutput, EveryModeOpensOnAnUpperMemoryFrameAndLeavesItAllocated) {
         UpperFree(again);
         UpperFree(frame);
     }
+}
+
+TEST_F(RasterOutput, OddSizesStayInsideExactDestinations) {
+    std::vector<uint8_t> indexes = identityIndexes();
+    std::vector<int32_t> colours(DITHER_CUBE_COLOURS);
+    const int perPixel[5] = {0, 2, 1, 4, 3};
+    for (int32_t mode : {RASTER_MODE_RGB565, RASTER_MODE_DITHER8, RASTER_MODE_XRGB32, RASTER_MODE_RGB24})
+        for (int width = 1; width <= 19; ++width)
+            for (int height = 1; height <= 3; ++height) {
+                RasterBuffer* b = openRasterBuffer(width, height, mode, DITHER_CUBE_COLOURS, indexes.data(),
+                                                   colours.data(), nullptr);
+                ASSERT_NE(b, nullptr);
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x) pixelAt(b, x, y) = static_cast<uint16_t>(0xFFFF - x * 977 - y);
+                std::vector<uint8_t> frame(static_cast<size_t>(width) * height * perPixel[mode]);
+                copyRasterToFrame(b, frame.data(), width * 2);
+                closeRasterBuffer(b);
+            }
 }
 
 TEST(RasterDeathTest, FewerThan225ColoursEndTheProcess) {

@@ -131,4 +131,18 @@ TEST_F(Raster, AfterAFlipDrawingGoesToTheNewBackBufferAndTheDepthBufferStays) {
     EXPECT_TRUE(all(frame.data(), frame.size(), 0xFFFF));
 }
 
+// A width whose row length does not fit 32 bits is refused like any other
+// size the window cannot hold, without computing that length in int.
+TEST_F(Raster, AResizeWidthBeyondTheRowLengthRangeFailsWithoutOverflow) {
+    RasterBuffer* b = openRasterBuffer(8, 2, RASTER_MODE_RGB565, 0, nullptr, nullptr, nullptr);
+    ASSERT_NE(b, nullptr);
+    for (int32_t width : {0x40000000, INT32_MAX, INT32_MIN}) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(resizeRasterBuffer(b, nullptr, width, 1), 0) << width;
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(b->pixels, nullptr) << width;
+    }
+    closeRasterBuffer(b);
+}
+
 }  // namespace

@@ -431,4 +431,145 @@ TEST_F(VertexLighting, RandomScenesAgreeWithTheEquationInDoublePrecision) {
     EXPECT_GT(worst, 0) << "the comparison reached values that are not exact in fixed point";
 }
 
+
+// The remembered square roots and reciprocals never leak from one
+// light state, material, vertex or context into another: every case gives
+// the same bits whatever was shaded before it, forwards, backwards and in a
+// fresh context.
+TEST(VertexLightingCache, ResultsDoNotDependOnWhatWasShadedBefore) {
+    struct Case {
+        float position[4];
+        float attenuation[3];
+        float specular;
+        float shininess;
+        int localViewer;
+        float eye[3], normal[3];
+        int lights;  // lights 0..lights-1 enabled, all with this state
+    };
+    const Case cases[] = {
+        {{0, 0, 2, 1}, {1, 0, 0}, 0, 0, 0, {0, 0, 0}, {0, 0, 1}, 1},
+        {{0, 0, 2, 1}, {2, 0, 0}, 0, 0, 0, {0, 0, 0}, {0, 0, 1}, 1},      // only the constant changes
+        {{0, 0, 2, 1}, {1, 0.5f, 0}, 0, 0, 0, {0, 0, 0}, {0, 0, 1}, 1},   // divisor 2 by another route
+        {{0, 0, 2, 1}, {1, 0, 0.25f}, 0, 0, 0, {0, 0, 0}, {0, 0, 1}, 1},
+        {{0, 0, 1, 0}, {1, 0, 0}, 1, 10, 0, {0, 0, 0}, {0, 0.6f, 0.8f}, 1},
+        {{0.6f, 0, 0.8f, 0}, {1, 0, 0}, 1, 10, 0, {0, 0, 0}, {0, 0.6f, 0.8f}, 1},  // other half vector
+        {{0.6f, 0, 0.8f, 0}, {1, 0, 0}, 1, 10, 1, {1, 2, -3}, {0, 0.6f, 0.8f}, 1},  // local viewer
+        {{0.6f, 0, 0.8f, 0}, {1, 0, 0}, 0.5f, 40, 0, {0, 0, 0}, {0.6f, 0, 0.8f}, 3},
+        {{3, -1, 2, 1}, {0.5f, 0.2f, 0.1f}, 1, 5, 0, {0.5f, 0.5f, 0}, {0, 0, 1}, 4},
+    };
+    const int n = int(sizeof cases / sizeof cases[0]);
+    auto shadeCase = [](const Case& k) {
+        GLContext* c = currentContext;
+        glEnable(GL_LIGHTING);
+        for (int i = 0; i < 4; ++i) glDisable(GL_LIGHT0 + i);
+        glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, k.localViewer);
+        const float spec[4] = {k.specular, k.specular, k.specular, 1};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, spec);
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, k.shininess);
+        for (int i = 0; i < k.lights; ++i) {
+            glLightfv(GL_LIGHT0 + i, GL_POSITION, k.position);
+            glLightf(GL_LIGHT0 + i, GL_CONSTANT_ATTENUATION, k.attenuation[0]);
+            glLightf(GL_LIGHT0 + i, GL_LINEAR_ATTENUATION, k.attenuation[1]);
+            glLightf(GL_LIGHT0 + i, GL_QUADRATIC_ATTENUATION, k.attenuation[2]);
+            glEnable(GL_LIGHT0 + i);
+        }
+        PipelineVertex v{};
+        v.eye = vector4Make(fixed(k.eye[0]), fixed(k.eye[1]), fixed(k.eye[2]), ONE);
+        v.normal = vector3Make(fixed(k.normal[0]), fixed(k.normal[1]), fixed(k.normal[2]));
+        shadeVertex(c, &v);
+        return v.color;
+    };
+    std::vector<uint16_t> frame(320 * 240);
+    auto freshContext = [&] {
+        shutdownRenderer();
+        EXPECT_EQ(createScreenContext(320, 240, frame.data()), 1);
+    };
+    freshContext();
+    std::vector<FixedVector4> forwards, backwards(n), fresh(n);
+    for (int i = 0; i < n; ++i) forwards.push_back(shadeCase(cases[i]));
+    for (int i = n - 1; i >= 0; --i) backwards[i] = shadeCase(cases[i]);
+    for (int i = 0; i < n; ++i) {
+        freshContext();
+        shadeCase(cases[(i + 3) % n]);  // something else lit first
+        fresh[i] = shadeCase(cases[i]);
+    }
+    for (int i = 0; i < n; ++i) {
+        expectSameColour(backwards[i], forwards[i], "backwards " + std::to_string(i));
+        expectSameColour(fresh[i], forwards[i], "fresh context " + std::to_string(i));
+    }
+    // The changes do reach the colour: constant 2 halves the light.
+    EXPECT_NEAR(double(forwards[1].x), double(forwards[0].x - 0x0A3D70A3LL) / 2 + 0x0A3D70A3LL, 1 << 12);
+    EXPECT_EQ(forwards[1].x, forwards[2].x) << "the same divisor by another route";
+    EXPECT_NE(forwards[4].x, forwards[5].x);
+    EXPECT_NE(forwards[5].x, forwards[6].x);
+    shutdownRenderer();
+}
+
+
+TEST_F(VertexLighting, ExtremeValuesStayDefinedAndClamped) {
+    const float big[] = {0, 1e-9f, 1e-3f, 1, 1e4f, 3e9f, -3e9f, 1e30f};
+    int i = 0;
+    for (float a : big)
+        for (float b : big) {
+            ++i;
+            glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, i % 2);
+            glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, (i / 2) % 2);
+            material(GL_SPECULAR, 1, a, b);
+            glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, i % 3 ? 128 : 0);
+            light(0, GL_POSITION, a, b, -a, i % 4 == 0 ? 0.0f : 1.0f);
+            glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, b);
+            glLightf(GL_LIGHT0, GL_LINEAR_ATTENUATION, a);
+            glLightf(GL_LIGHT0, GL_QUADRATIC_ATTENUATION, a * b);
+            glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, i % 5 ? 45.0f : 180.0f);
+            glLightf(GL_LIGHT0, GL_SPOT_EXPONENT, i % 7 ? 128.0f : 0.0f);
+            light(0, GL_SPOT_DIRECTION, b, a, -1);
+            glEnable(GL_LIGHT0);
+            FixedVector4 got = shade({a, -b, a}, {b, a, 1});
+            for (sll ch : {got.x, got.y, got.z, got.w}) {
+                EXPECT_GE(ch, 0);
+                EXPECT_LE(ch, ONE);
+            }
+        }
+}
+
+
+TEST_F(VertexLighting, TwoSidedFoldsTheSpotCosineToo) {
+    // A spot light pointing straight away from the vertex: one-sided it
+    // adds nothing; two-sided, the negative spot cosine is folded like the
+    // others, so the vertex lies on the cone's axis.
+    light(0, GL_POSITION, 0, 0, 5, 1);
+    light(0, GL_SPOT_DIRECTION, 0, 0, 1);
+    glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 30);
+    glDisable(GL_LIGHT0);
+    FixedVector4 unlit = shadeFacing();
+    glEnable(GL_LIGHT0);
+    expectSameColour(shadeFacing(), unlit, "one-sided, behind the spot");
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+    EXPECT_GT(shadeFacing().x, unlit.x + ONE / 2) << "two-sided, behind the spot";
+}
+
+
+TEST_F(VertexLighting, SpecularAndAttenuationGroupings) {
+    blackMaterial();
+    modelAmbient(0, 0, 0);
+    glEnable(GL_LIGHT0);
+    // Specular (t x light) x material, with t the last entry of the
+    // shininess-2 table, 0xFFFFF7FC (a normal four long takes index 1024):
+    // floor(floor(t x 0.1) x 0.7) is 0x11EB848D; both other groupings give
+    // one unit more.
+    material(GL_SPECULAR, 0.7f, 0.7f, 0.7f);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 2);
+    light(0, GL_SPECULAR, 0.1f, 0.1f, 0.1f);
+    expectColour(shade({0, 0, 0}, {0, 0, 4}), 0x11EB848DLL, 0x11EB848DLL, 0x11EB848DLL, "specular grouping");
+    // Attenuation 1 / (1 + d x (0.078 + d x 0.001)) at distance 3.5 with
+    // the unit direction 0xFFFFFFFF: 0xC72EDB8D; the divisor spelled
+    // 1 + d x 0.078 + d x d x 0.001 gives 0xC72EDB8C.
+    material(GL_SPECULAR, 0, 0, 0);
+    material(GL_DIFFUSE, 1, 1, 1);
+    light(0, GL_POSITION, 0, 0, 3.5f, 1);
+    glLightf(GL_LIGHT0, GL_LINEAR_ATTENUATION, 0.078f);
+    glLightf(GL_LIGHT0, GL_QUADRATIC_ATTENUATION, 0.001f);
+    expectColour(shadeFacing(), 0xC72EDB8DLL, 0xC72EDB8DLL, 0xC72EDB8DLL, "attenuation grouping");
+}
+
 }  // namespace
