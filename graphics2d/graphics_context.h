@@ -211,7 +211,8 @@ private:
     void releaseSprite(int32_t n);
     void setBothSizes(int32_t n, int32_t w, int32_t h);
     // Texture coordinates can be cut from sprite n: it is a sprite number
-    // and its texture sizes are positive.
+    // and neither texture size is 0 (a sprite grabbed with a negative size
+    // keeps that size in the tables).
     bool hasTextureSize(int32_t n) const;
     // The same, and the sprite has a picture to make a texture from.
     bool canTexture(int32_t n) const;

@@ -7,6 +7,7 @@
 #include "renderer/gl.h"
 #include "values/saturate.h"
 
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -144,6 +145,9 @@ void OpenGLVantrel::printGlyphQuads(int32_t font, const char* text, const float*
     const size_t length = std::strlen(text);
     const Vec3 start = Vec3{x, y, z} - (static_cast<float>(length) / 2.0f) * right;
     quadVertices.resetCount();
+    // One block for the whole line: growing by the array's step, vertex by
+    // vertex, made a long text quadratic.
+    if (length <= static_cast<size_t>(INT32_MAX / 4 - 1)) quadVertices.reserve(static_cast<int32_t>(length * 4));
     for (size_t i = 0; i < length; ++i) {
         const int32_t g = static_cast<unsigned char>(text[i]) % glyphCount;
         const float s0 = static_cast<float>(g % 16) * gs, s1 = s0 + gs;

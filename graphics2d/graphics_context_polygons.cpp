@@ -19,7 +19,7 @@ float channel(uint32_t colour, int shift, float alpha) {
 }  // namespace
 
 bool OpenGLVantrel::hasTextureSize(int32_t n) const {
-    return isSprite(n) && std::as_const(textureWidth)[n] > 0 && std::as_const(textureHeight)[n] > 0;
+    return isSprite(n) && std::as_const(textureWidth)[n] != 0 && std::as_const(textureHeight)[n] != 0;
 }
 
 bool OpenGLVantrel::canTexture(int32_t n) const {
