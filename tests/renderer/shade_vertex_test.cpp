@@ -463,8 +463,8 @@ TEST(VertexLightingCache, ResultsDoNotDependOnWhatWasShadedBefore) {
         glEnable(GL_LIGHTING);
         for (int i = 0; i < 4; ++i) glDisable(GL_LIGHT0 + i);
         glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, k.localViewer);
-        const float spec[4] = {k.specular, k.specular, k.specular, 1};
-        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, spec);
+        const float specularColour[4] = {k.specular, k.specular, k.specular, 1};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specularColour);
         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, k.shininess);
         for (int i = 0; i < k.lights; ++i) {
             glLightfv(GL_LIGHT0 + i, GL_POSITION, k.position);
