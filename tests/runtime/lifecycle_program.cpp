@@ -1,8 +1,12 @@
 // A program built on the runtime for black-box tests of start-up and END.
 // The first argument chooses what it does after start-up.
+#include "engine3d/scene_display_lists.h"
+#include "engine3d/scene_state.h"
+#include "engine3d/texture_selection_3d.h"
 #include "files/file_channels.h"
 #include "files/ini_store.h"
 #include "files/line_file_cache.h"
+#include "graphics2d/graphics_context.h"
 #include "runtime/errors.h"
 #include "runtime/exec_handover.h"
 #include "runtime/gp2x/input_commands.h"
@@ -89,6 +93,29 @@ void gameEntry(const char* commandLine) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         std::puts("frames done");
+    } else if (mode == "scene-state") {
+        std::printf("scene3d %d, its context the graphics context %d, list table %d\n", scene3d != nullptr ? 1 : 0,
+                    scene3d != nullptr && scene3d->context == graphicsContext ? 1 : 0,
+                    meshDisplayListOps() == sceneDisplayListOps() ? 1 : 0);
+        textureSelection3d = {4, 7, 9};
+        scene3d->frameFlag = 5;
+        // A compiled object still held when END closes the renderer.
+        ObjectSlot& slot = *scene3d->slot(0);
+        slot.meshes.add(MeshObjectX());
+        FrameGroup& frame = addEmptyFrame(slot.meshes.data[0].frames);
+        for (uint32_t colour : {MARKER_LIST, 0x00FFFFFFu, 0x00FFFFFFu, 0x00FFFFFFu}) {
+            RenderVertex e{};
+            e.colour = colour;
+            e.position[0] = float(frame.polygonStream.count);
+            frame.polygonStream.add(e);
+        }
+        slot.meshes.data[0].packFrames();
+        slot.meshes.data[0].compile();
+        slot.exists = 1;
+        presentFrame();
+        std::printf("after a frame: selection %d %d %d, flag %d, lists %d\n", textureSelection3d.base,
+                    textureSelection3d.second, textureSelection3d.parameter, scene3d->frameFlag,
+                    slot.meshes.data[0].displayLists.count);
     } else if (mode == "files-left-open") {
         // Changes still in memory or in stream buffers when END hands over.
         RtText ini("handover.ini"), section("s"), key("k"), value("v"), text("kept");

@@ -178,6 +178,18 @@ TEST(Lifecycle, HoldingBothVolumeButtonsEndsTheProgramInAFrame) {
     }
 }
 
+TEST(Lifecycle, StartUpMakesTheSceneStateAndTheFrameStepResetsItsPerFrameState) {
+    Installed in;
+    ChildResult r = run(in, {"scene-state"});
+    std::vector<std::string> lines = splitLines(r.out);
+    EXPECT_EQ(count(lines, "scene3d 1, its context the graphics context 1, list table 1"), 1) << r.out;
+    // The parameter lasts one frame; the sprites stay selected.
+    EXPECT_EQ(count(lines, "after a frame: selection 4 7 0, flag 0, lists 1"), 1) << r.out;
+    // END closes the renderer while the scene state keeps its object.
+    EXPECT_EQ(lines.back(), "Cleaning up...");
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+}
+
 TEST(Lifecycle, MissingInputDevicesAreReportedAndTheProgramGoesOn) {
     Installed in;
     ChildResult r = run(in, {}, {{"WOBBET_HOST_NO_GPIO", "1"}, {"WOBBET_HOST_NO_TOUCHSCREEN", "1"}});
