@@ -343,7 +343,7 @@ TEST_F(CameraTest, FrustumPlanesMatchMesasMatrices) {
     EXPECT_NEAR(nearPlane.d, 9, 1e-3);
     EXPECT_NEAR(farPlane.c, 1, 1e-5);
     EXPECT_NEAR(farPlane.d, 990, 0.5);
-    // Fov 90 at aspect 1 vertically: the top plane leans at 45 degrees.
+    // A vertical fov of 90 degrees: the top plane leans at 45 degrees.
     EXPECT_NEAR(scene->frustum[3].b, -std::sqrt(0.5f), 1e-4);
     EXPECT_NEAR(scene->frustum[3].c, -std::sqrt(0.5f), 1e-4);
 }
