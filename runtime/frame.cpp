@@ -1,5 +1,7 @@
 #include "runtime/lifecycle.h"
 
+#include "engine3d/scene_state.h"
+#include "engine3d/texture_selection_3d.h"
 #include "graphics2d/graphics_context.h"
 #include "renderer/context.h"
 #include "renderer/gl.h"
@@ -24,6 +26,8 @@ void presentFrame() {
         }
     }
 
+    if (scene3d != nullptr) scene3d->setFrameFlag(0);
+
     if (graphicsContext != nullptr) {
         graphicsContext->showScreen();
 
@@ -34,5 +38,7 @@ void presentFrame() {
         if (getCurrentContext() != nullptr) glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
         graphicsContext->drawBackground(0);
         graphicsContext->setViewport(0, 0, 0, 0);
+        // The texture parameter lasts one frame; the sprites stay selected.
+        cmdSetTextureParam3d(0);
     }
 }

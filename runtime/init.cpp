@@ -1,5 +1,6 @@
 #include "runtime/lifecycle.h"
 
+#include "engine3d/scene_state.h"
 #include "graphics2d/commands_2d.h"
 #include "graphics2d/graphics_context.h"
 #include "network/net_session.h"
@@ -40,6 +41,9 @@ int initRuntime(int32_t platformHandle, const char* title) {
     soundSlots = new SoundSample[SOUND_SLOT_COUNT];
 
     netSession = createNetSession();
+
+    // Never destroyed while the program runs.
+    scene3d = new Vantrel3D(graphicsContext);
 
     // The clock counts from the epoch, so the saturated seed is the same on
     // every run, and so is the random sequence.

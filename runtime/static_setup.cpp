@@ -1,5 +1,6 @@
 #include "runtime/static_setup.h"
 
+#include "engine3d/scene_unit.h"
 #include "files/file_channels.h"
 #include "files/ini_store.h"
 #include "files/line_file_cache.h"
@@ -42,9 +43,10 @@ void installLayerHooks() {
 __attribute__((constructor(101))) void runStaticSetup() {
     installLayerHooks();
     initScreenGlobals();
-    // The units of the 2D layer come next, so their exit-time handlers run
-    // after the runtime core's and before the screen's clean-up.
+    // The units of the 2D and 3D layers come next, so their exit-time
+    // handlers run after the runtime core's and before the screen's clean-up.
     initPolygonVertices();
+    initScene3dUnit();
     initRuntimeCoreGlobals();
     initApplicationTitle();
 }

@@ -1,0 +1,26 @@
+#include "tests/engine3d/scene_fixture.h"
+
+#include "renderer/context.h"
+
+void SceneTest::SetUp() {
+    GlDrawingTest::SetUp();
+    scene = new Vantrel3D(g);
+    scene3d = scene;
+}
+
+void SceneTest::TearDown() {
+    for (int32_t n = 0; n < SCENE_SLOT_COUNT; ++n) scene->clearSlot(n);
+    delete scene;
+    scene = nullptr;
+    scene3d = nullptr;
+    GlDrawingTest::TearDown();
+}
+
+int32_t SceneTest::displayListsInUse() {
+    const GLContext* c = getCurrentContext();
+    if (c == nullptr) return 0;
+    int32_t used = 0;
+    for (int i = 0; i < MAX_DISPLAY_LISTS; ++i)
+        if (c->list_table[i] != nullptr) ++used;
+    return used;
+}
