@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -339,6 +340,44 @@ TEST_F(ObjectDrawingTest, ColourArrayOnlyForRealColours) {
             scene->clearSlot(n++);
         }
     }
+}
+
+TEST_F(ObjectDrawingTest, TexturedBySpriteOrBySlotTable) {
+    // Pictures as large as their textures, so that u and v of 0..1 cover
+    // the picture: blocks for sprite 5, one colour for sprite 6.
+    loadBlocks(5, 256, 256);
+    const uint16_t solid = 0x39E7;
+    const std::string path = writePicture("solid.bmp", 256, 256, [&](int32_t, int32_t) { return solid; });
+    ASSERT_EQ(g->loadSprite(6, path.c_str(), DEFAULT_COLOUR_KEY), 1);
+    g->bindSpriteTexture(6, -1, 0);
+    const int32_t name6 = static_cast<int32_t>(g->getSpriteTextureId(6));
+    ASSERT_NE(name6, 0);
+
+    single(22, {{Square{-2, 0, 0}}});
+    ObjectSlot& s = sceneSlot(23);
+    MeshObjectX& part = addPart(s, {{Square{2, 0, 0}}});
+    part.ta = 1;
+    s.textureIds.add(0);
+    s.textureIds.add(name6);
+    g->bindSpriteTexture(5, -1, 0);
+    scene->drawObject(22, 0, 0, 0, 0);  // sprite 5, bound by the caller
+    scene->drawObject(23, 0, 0, 0, 0);  // entry 1 of the slot's table
+    const Frame f = presented();
+    std::vector<uint16_t> blocks;
+    for (int i = 0; i < 280; ++i) blocks.push_back(blockColour(i));  // 8 x 8 blocks, 32 a row
+    int textured = 0, other = 0;
+    for (int y = 90; y < 150; ++y)
+        for (int x = 50; x < 110; ++x) {
+            const bool isBlock = std::find(blocks.begin(), blocks.end(), at(f, x, y)) != blocks.end();
+            (isBlock ? textured : other) += 1;
+        }
+    EXPECT_EQ(other, 0) << "the single object shows sprite 5's blocks";
+    std::set<uint16_t> seen;
+    for (int x = 50; x < 110; ++x) seen.insert(at(f, x, 120));
+    EXPECT_GE(seen.size(), 4u) << "several blocks across";
+    for (int y = 90; y < 150; y += 7)
+        for (int x = 210; x < 270; x += 7) ASSERT_EQ(at(f, x, y), solid) << x << "," << y;
+    s.textureIds.resetCount();  // sprite 6 owns that texture
 }
 
 TEST_F(ObjectDrawingTest, TextureNumbersOutsideTheirTablesDrawUntextured) {
