@@ -108,11 +108,7 @@ void Vantrel3D::drawMesh(MeshObjectX& m, int32_t a, int32_t b, float factor, uin
     float centre[3];
     transformPoint4f(matrix, m.frames.data[pair.q].centre, centre);
     const float r = m.frames.data[pair.q].radius * cullRadiusScale(matrix);
-    for (const FrustumPlane& plane : frustum) {
-        const float distance = plane.a * centre[0] + plane.b * centre[1] + plane.c * centre[2] + plane.d;
-        // Written so that a NaN distance draws.
-        if (distance <= -r) return;
-    }
+    if (sphereVisible(centre[0], centre[1], centre[2], r) == 0) return;
     globalColour(*context);
 
     if (shadingOn != 0) {
