@@ -23,7 +23,7 @@ if [ "$mode" = all ]; then
     libgtest-dev ccache
     python3 python3-numpy python3-pil python3-lzo
     xvfb python3-xlib
-    libosmesa6-dev
+    libosmesa6-dev libglu1-mesa-dev
     golang-1.19-src golang-golang-x-image-dev gdk-pixbuf-tests
     libsdl-gfx1.2-dev libsdl-image1.2-dev
     valgrind

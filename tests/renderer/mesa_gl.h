@@ -75,6 +75,14 @@ public:
         get(LightModelfv, "glLightModelfv");
         get(LightModeli, "glLightModeli");
         get(ColorMaterial, "glColorMaterial");
+        get(PushMatrix, "glPushMatrix");
+        get(PopMatrix, "glPopMatrix");
+        get(MultMatrixf, "glMultMatrixf");
+        get(LoadMatrixf, "glLoadMatrixf");
+        get(Rotatef, "glRotatef");
+        get(Scalef, "glScalef");
+        get(GetFloatv, "glGetFloatv");
+        get(GetIntegerv, "glGetIntegerv");
         ready_ = all;
     }
 
@@ -136,6 +144,14 @@ public:
     void (*LightModelfv)(unsigned, const float*) = nullptr;
     void (*LightModeli)(unsigned, int) = nullptr;
     void (*ColorMaterial)(unsigned, unsigned) = nullptr;
+    void (*PushMatrix)() = nullptr;
+    void (*PopMatrix)() = nullptr;
+    void (*MultMatrixf)(const float*) = nullptr;
+    void (*LoadMatrixf)(const float*) = nullptr;
+    void (*Rotatef)(float, float, float, float) = nullptr;
+    void (*Scalef)(float, float, float) = nullptr;
+    void (*GetFloatv)(unsigned, float*) = nullptr;
+    void (*GetIntegerv)(unsigned, int*) = nullptr;
 
 private:
     template <typename F>
