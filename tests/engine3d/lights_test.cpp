@@ -154,9 +154,29 @@ TEST_F(SceneLights, NegativeIdsSetTheShadingLightAndTouchNoRendererLight) {
 }
 
 TEST_F(SceneLights, ALightAtTheCameraShinesFromTheEyeTowardTheOrigin) {
+    const float green[4] = {0, 1, 0, 1}, black[4] = {0, 0, 0, 1};
+    auto expectDirectional = [&](const float (&position)[4]) {
+        const LightSource& s = gl()->light_sources[2];
+        expectVector(s.position, position, "position");
+        expectVector(s.diffuse, green, "diffuse");
+        expectVector(s.specular, black, "highlight colour");
+        EXPECT_EQ(fixedToDouble(s.spot_cutoff), 180);
+    };
+    // With the view as the modelview the light is given in world space; a
+    // camera looking at the origin sees it come from straight behind
+    // itself, whatever its place.
+    const float eyes[][3] = {{0, 0, 10}, {3, 0, -4}, {-20, 35, 6}};
+    for (auto& e : eyes) {
+        SCOPED_TRACE(std::to_string(e[0]) + "," + std::to_string(e[1]) + "," + std::to_string(e[2]));
+        scene->setup3d(1, 1000, 60);
+        scene->setCamera(e[0], e[1], e[2], 0, 0, 0);
+        scene->setLightAtCamera(2, 0x00FF00);
+        expectDirectional({0, 0, 1, 0});
+    }
+    // Under an identity modelview the eye-space position is the world one.
     struct {
         float eye[3];
-        float position[4];  // in world space: the view's turn is undone below
+        float position[4];
     } cases[] = {
         {{0, 0, 10}, {0, 0, 1, 0}},
         {{3, 0, -4}, {0.6f, 0, -0.8f, 0}},
@@ -167,12 +187,7 @@ TEST_F(SceneLights, ALightAtTheCameraShinesFromTheEyeTowardTheOrigin) {
         glLoadIdentity();
         std::copy(k.eye, k.eye + 3, scene->eye);
         scene->setLightAtCamera(2, 0x00FF00);
-        const LightSource& s = gl()->light_sources[2];
-        expectVector(s.position, k.position, "position");
-        const float green[4] = {0, 1, 0, 1}, black[4] = {0, 0, 0, 1};
-        expectVector(s.diffuse, green, "diffuse");
-        expectVector(s.specular, black, "highlight colour");
-        EXPECT_NEAR(fixedToDouble(s.spot_cutoff), 180, 0);
+        expectDirectional(k.position);
     }
 }
 
