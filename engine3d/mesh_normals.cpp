@@ -159,9 +159,13 @@ void MeshObject::computeNormals(bool wantNormals, bool weldByPosition, bool want
     if (frames.count < 1 || frames.data[0].packed.count == 0) return;
     const PackedVertex& first = frames.data[0].packed.data[0];
     const bool normals = wantNormals && normalsValid == 0;
-    const bool tangents = wantTangents && first.tangentIndex == 0 && first.bitangentIndex == 0;
+    // Row 0 is also a tangent the faces can give: the flag, not the row,
+    // says they were computed, or every draw asking for them would compile.
+    const bool tangents =
+        wantTangents && tangentsValid == 0 && first.tangentIndex == 0 && first.bitangentIndex == 0;
     if (!normals && !tangents) return;
     normalsValid = 1;
+    if (tangents) tangentsValid = 1;
     uint32_t kind = MARKER_LIST;
     float previousT[3] = {0, 0, 0}, previousB[3] = {0, 0, 0};
     for (int32_t i = 0; i < frames.count; ++i)

@@ -137,6 +137,8 @@ void MeshObject::clear(bool freeAll) {
         frames.resetCount();
     }
     normalsValid = 0;
+    tangentsValid = 0;
+    compiled = 0;
 }
 
 MeshObject& MeshObject::assign(const MeshObject& other) {
@@ -150,6 +152,8 @@ MeshObject& MeshObject::assign(const MeshObject& other) {
     texV.assign(other.texV);
     colours.assign(other.colours);
     normalsValid = other.normalsValid;
+    tangentsValid = other.tangentsValid;
     deleteDisplayLists();
+    compiled = 0;
     return *this;
 }

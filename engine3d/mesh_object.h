@@ -20,13 +20,16 @@ public:
     // storage and the frames go too, else the frames keep their storage.
     void clear(bool freeAll);
     // A copy of other's frames and tables. Display lists are never shared:
-    // this mesh's own lists are deleted and it names none until compiled.
+    // this mesh's own lists are deleted and it names none until compiled
+    // again (compiled 0).
     MeshObject& assign(const MeshObject& other);
     // Quantises every frame's polygon stream into its packed list and fills
     // texU/texV from frame 0; the streams are left empty.
     void packFrames();
     // Recomputes packed normals (while normalsValid is 0) and tangents
-    // (while frame 0's first entry has none) from the faces, then compiles.
+    // (while tangentsValid is 0 and frame 0's first entry has none) from the
+    // faces, then compiles. Each is recomputed at most once until the next
+    // packFrames or clear, whatever table row the result lands on.
     void computeNormals(bool wantNormals, bool weldByPosition, bool wantTangents);
     virtual void compile() {}
 
@@ -43,6 +46,13 @@ public:
     DynArray<uint32_t> colours;
     int32_t normalsValid = 0;
     DynArray<int32_t> displayLists;
+    // Set by a compile, cleared whenever the triangle lists or display lists
+    // no longer follow packed (clear, assign, packFrames): drawing compiles
+    // only while it is 0.
+    uint8_t compiled = 0;
+    // Set once computeNormals has computed tangents; cleared with the packed
+    // data it describes.
+    int32_t tangentsValid = 0;
 
 protected:
     // Deletes every list named in displayLists and empties it.

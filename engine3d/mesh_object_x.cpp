@@ -80,6 +80,7 @@ void MeshObjectX::compile() {
     for (int32_t i = 0; i < colours.count; ++i)
         if (colours.data[i] < UNCOLOURED_VERTEX && colours.data[i] != 0x00FFFFFFu) hasRealColours = 1;
     deleteDisplayLists();
+    compiled = 1;
     const MeshDisplayListOps* ops = meshDisplayListOps();
     if (ops == nullptr || ops->compileFrame == nullptr) return;
     for (int32_t i = 0; i < frames.count; ++i) displayLists.add(ops->compileFrame(frames.data[i].triangles));

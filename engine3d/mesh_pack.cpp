@@ -79,4 +79,6 @@ void MeshObject::packFrames() {
         frame.polygonStream.resetCount();
     }
     normalsValid = 0;
+    tangentsValid = 0;
+    compiled = 0;
 }

@@ -294,6 +294,8 @@ TEST(DisplayLists, EachListHasOneOwner) {
         b.assign(a);
         EXPECT_EQ(lists.deleted, (std::vector<int32_t>{1, 2, 5}));
         EXPECT_EQ(b.displayLists.count, 0) << "the copy names no list of a";
+        EXPECT_EQ(b.compiled, 0) << "so drawing compiles it again";
+        EXPECT_EQ(a.compiled, 1);
         EXPECT_EQ(b.frames.count, 2);
         EXPECT_EQ(b.frames.data[1].packed.count, 4);
         b.compile();
@@ -347,7 +349,11 @@ TEST(MeshClear, KeepsStorageUnlessFreeingAll) {
     EXPECT_GT(mesh.frames.capacity, 0);
     EXPECT_GT(mesh.frames.data[1].packed.capacity, 0);
     EXPECT_EQ(mesh.frames.data[1].packed.count, 0);
+    mesh.compile();
+    mesh.tangentsValid = 1;
     mesh.clear(true);
+    EXPECT_EQ(mesh.compiled, 0);
+    EXPECT_EQ(mesh.tangentsValid, 0);
     EXPECT_EQ(mesh.frames.capacity, 0);
     EXPECT_EQ(mesh.colours.capacity, 0);
 }

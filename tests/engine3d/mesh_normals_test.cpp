@@ -178,4 +178,41 @@ TEST(ComputeNormals, TangentsFollowTextureU) {
     }
 }
 
+// Untextured faces give zero tangents, which land on table row 0: the very
+// value that used to mean "not computed yet", so every draw asking for
+// tangents recomputed and compiled the mesh again.
+TEST(ComputeNormals, TangentsOnRowZeroAreComputedOnce) {
+    RecordedLists lists;
+    MeshObjectX mesh = fanCube();
+    mesh.computeNormals(true, true, true);
+    ASSERT_EQ(mesh.frames.data[0].packed.data[0].tangentIndex, 0);
+    ASSERT_EQ(mesh.frames.data[0].packed.data[0].bitangentIndex, 0);
+    EXPECT_EQ(mesh.tangentsValid, 1);
+    const int32_t made = lists.lastId;
+    EXPECT_EQ(made, 1);
+    for (int draw = 0; draw < 5; ++draw) mesh.computeNormals(true, true, true);
+    EXPECT_EQ(lists.lastId, made) << "no compile after the first";
+    EXPECT_TRUE(lists.deleted.empty());
+
+    // New packed data is computed again, once.
+    mesh.frames.data[0].polygonStream.add(streamVertex(0, 0, 0));
+    mesh.packFrames();
+    EXPECT_EQ(mesh.tangentsValid, 0);
+    EXPECT_EQ(mesh.compiled, 0);
+    mesh.computeNormals(false, false, true);
+    mesh.computeNormals(false, false, true);
+    EXPECT_EQ(lists.lastId, made + 1);
+}
+
+// Tangents read from a file are kept: they are not on row 0.
+TEST(ComputeNormals, StoredTangentsAreKept) {
+    MeshObjectX mesh = fanCube();
+    for (int32_t k = 0; k < mesh.frames.data[0].packed.count; ++k) mesh.frames.data[0].packed.data[k].tangentIndex = 7;
+    mesh.normalsValid = 1;
+    mesh.computeNormals(true, true, true);
+    EXPECT_EQ(mesh.tangentsValid, 0);
+    EXPECT_EQ(mesh.compiled, 0) << "nothing to recompute";
+    EXPECT_EQ(mesh.frames.data[0].packed.data[3].tangentIndex, 7);
+}
+
 }  // namespace
