@@ -331,11 +331,11 @@ TEST_F(SceneLights, ALitSphereAgreesWithMesaGivenTheLightsCalls) {
         {"spot", 0xFFFFFF, {40, -30, 400}, {-0.1f, 0.1f, -1}, 12, {40, -30, 400, 1}, {1, 1, 1, 1},
          {-0.1f / 1.00995f, 0.1f / 1.00995f, -1 / 1.00995f}, 12, 2, 0.97},
     };
+    MesaGl mesa(W, H);
+    ASSERT_TRUE(mesa.ready()) << "the off-screen library could not be loaded and set up";
+    MesaCalls theirs{&mesa};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        MesaGl mesa(W, H);
-        ASSERT_TRUE(mesa.ready()) << "the off-screen library could not be loaded and set up";
-        MesaCalls theirs{&mesa};
         prepareSphereView(OursCalls{});
         prepareSphereView(theirs);
 
