@@ -59,11 +59,11 @@ float spotCutoff(float cutoff) {
 }
 
 void normaliseDirection(float v[3]) {
-    const double x = v[0], y = v[1], z = v[2];
-    const double squared = x * x + y * y + z * z;
-    if (!(squared > 1e-7)) return;
-    const double length = std::sqrt(squared);
-    for (int i = 0; i < 3; ++i) v[i] = static_cast<float>(v[i] / length);
+    const float squared = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    if (!(static_cast<double>(squared) > 1e-7)) return;
+    const float length = std::sqrt(squared);
+    if (length == 0) return;
+    for (int i = 0; i < 3; ++i) v[i] /= length;
 }
 
 void Vantrel3D::setLight(int32_t id, uint32_t colour, float px, float py, float pz, float dx, float dy, float dz,

@@ -30,7 +30,6 @@ void lightColour(uint32_t colour, float alpha, float out[4]);
 // so a negative cutoff or NaN becomes 0 and one above 90 becomes 90.
 float spotCutoff(float cutoff);
 
-// v divided by its length, unless its squared length is 1e-7 or less, when
-// it stays as it is. Summed in double, so that no finite vector overflows
-// on the way.
+// v divided by its length (single floats throughout), unless its squared
+// length is 1e-7 or less, when it stays as it is.
 void normaliseDirection(float v[3]);
