@@ -11,7 +11,6 @@
 // scene_bench --count N   draws N frames only (what callgrind runs)
 #include "bench/callgrind_count.h"
 #include "bench/interleaved_rounds.h"
-#include "engine3d/mesh_building.h"
 #include "engine3d/scene_state.h"
 #include "graphics2d/graphics_context.h"
 #include "graphics2d/image_rgba.h"
@@ -19,6 +18,7 @@
 #include "renderer/gl.h"
 #include "renderer/texture.h"
 #include "runtime/gp2x/gp2x_screen.h"
+#include "tests/engine3d/sphere_mesh.h"
 #include "tests/renderer/mesa_gl.h"
 
 #include <cmath>
@@ -36,25 +36,6 @@ constexpr int RINGS = 32, SEGMENTS = 32;  // 2,048 triangles, 64 of them at the 
 constexpr float RADIUS = 100, EYE_DISTANCE = 220, NEAR = 1, FAR = 1000, FOV = 60;
 constexpr float LIGHT_DIRECTION[3] = {-0.4f, -0.3f, -1};
 constexpr int SPRITE = 1;
-
-// A lat-long sphere as one triangle list, u around and v down, white.
-void buildSphere(MeshObjectX& mesh) {
-    beginMeshBuild(mesh, 0);
-    auto vertex = [&](int ring, int segment) {
-        const double theta = M_PI * ring / RINGS, phi = 2 * M_PI * segment / SEGMENTS;
-        addBuildVertex(mesh, float(RADIUS * std::sin(theta) * std::cos(phi)), float(RADIUS * std::cos(theta)),
-                       float(RADIUS * std::sin(theta) * std::sin(phi)), float(segment) / SEGMENTS * 2,
-                       float(ring) / RINGS, 0x00FFFFFFu);
-    };
-    for (int r = 0; r < RINGS; ++r)
-        for (int s = 0; s < SEGMENTS; ++s) {
-            // Clockwise seen from outside: the mesh model's front faces,
-            // whose normals it turns outward.
-            const int quad[6][2] = {{r, s}, {r + 1, s}, {r + 1, s + 1}, {r, s}, {r + 1, s + 1}, {r, s + 1}};
-            for (auto& v : quad) vertex(v[0], v[1]);
-        }
-    endMeshBuild(mesh, 2);
-}
 
 // Squares of 16 pixels in 64 colours, as the sprite's picture.
 void loadCheckerSprite(OpenGLVantrel& g) {
@@ -175,7 +156,7 @@ int main(int argc, char** argv) {
     loadCheckerSprite(*graphicsContext);
     scene3d = new Vantrel3D(graphicsContext);
     MeshObjectX mesh;
-    buildSphere(mesh);
+    buildSphereMesh(mesh, RADIUS, RINGS, SEGMENTS, 2);
     prepareOurs(*scene3d);
 
     if (countOnly) {

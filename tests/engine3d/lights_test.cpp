@@ -10,6 +10,7 @@
 #include "renderer/fixed_point.h"
 #include "renderer/gl.h"
 #include "tests/engine3d/scene_fixture.h"
+#include "tests/engine3d/sphere_mesh.h"
 #include "tests/renderer/mesa_gl.h"
 
 #include <algorithm>
@@ -366,6 +367,74 @@ TEST_F(SceneLights, ALitSphereAgreesWithMesaGivenTheLightsCalls) {
         EXPECT_GE(a.withinOne, a.compared * k.share) << a.text();
         EXPECT_GT(differing(ours, unlit), 20000) << "the light shows";
     }
+}
+
+TEST_F(SceneLights, ALitScenePartOnThePresentedFrameAgreesWithMesa) {
+    // A sphere as slot 7's one scene part, under the scene state's setup and
+    // camera, lit by a point light and a directional one, drawn with its
+    // normals and presented; Mesa gets the renderer's matrices, the calls
+    // those two lights stand for and the part's triangles.
+    ObjectSlot& s = *scene->slot(7);
+    s.meshes.add(MeshObjectX());
+    buildSphereMesh(s.meshes.data[0], 90, 24, 32, 1);
+    s.exists = 1;
+    s.isScene = 1;
+    scene->setup3d(1, 1000, 60);
+    scene->setCamera(30, 40, 250, 0, 0, 0);
+    float projection[16], view[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, view);
+    scene->setLight(0, 0x80FFFF, -150, 120, 250, 0, 0, 0, 120, 0);
+    scene->setLight(9, 0x603030, 0, 0, 0, 0.5f, -1, -0.3f, 180, 0);
+    EXPECT_EQ(scene->lightMask, 0x03);
+    scene->drawObject(7, 0, 0, 0, 0);
+    const Frame ours = presented();
+
+    MesaGl mesa(W, H);
+    ASSERT_TRUE(mesa.ready()) << "the off-screen library could not be loaded and set up";
+    MesaCalls theirs{&mesa};
+    theirs.viewport(0, 0, W, H);
+    theirs.matrixMode(GL_PROJECTION);
+    mesa.LoadMatrixf(projection);
+    theirs.matrixMode(GL_MODELVIEW);
+    mesa.LoadMatrixf(view);
+    theirs.depthTest();
+    theirs.clearColor(0, 0, 0);
+    theirs.clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    mesa.Enable(GL_LIGHTING);
+    mesa.ColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+    mesa.Enable(GL_COLOR_MATERIAL);
+    float point[4], directional[4];
+    lightColour(0x80FFFF, 1, point);
+    lightColour(0x603030, 1, directional);
+    const float pointPosition[4] = {-150, 120, 250, 1}, black[4] = {0, 0, 0, 1};
+    const float length = std::sqrt(0.25f + 1 + 0.09f);
+    const float directionalPosition[4] = {-0.5f / length, 1 / length, 0.3f / length, 0};
+    mesa.Lightfv(GL_LIGHT0, GL_POSITION, pointPosition);
+    mesa.Lightfv(GL_LIGHT0, GL_DIFFUSE, point);
+    mesa.Lightfv(GL_LIGHT0, GL_SPECULAR, point);
+    mesa.Lightfv(GL_LIGHT1, GL_POSITION, directionalPosition);
+    mesa.Lightfv(GL_LIGHT1, GL_DIFFUSE, directional);
+    mesa.Lightfv(GL_LIGHT1, GL_SPECULAR, black);
+    mesa.Enable(GL_LIGHT0);
+    mesa.Enable(GL_LIGHT1);
+    mesa.Color3f(1, 1, 1);
+    const DynArray<RenderVertex>& triangles = s.meshes.data[0].frames.data[0].triangles;
+    mesa.Begin(GL_TRIANGLES);
+    for (int32_t i = 0; i < triangles.count; ++i) {
+        const RenderVertex& v = triangles.data[i];
+        mesa.Normal3f(v.normal[0], v.normal[1], v.normal[2]);
+        mesa.Vertex3f(v.position[0], v.position[1], v.position[2]);
+    }
+    mesa.End();
+    mesa.Finish();
+
+    const Agreement a = agreement(ours, mesa.pixels());
+    // The part's quantised corners sit off the pixel centres, so more
+    // colours than on the sphere above lie a pixel apart.
+    EXPECT_GT(a.compared, 15000) << a.text();
+    EXPECT_LE(a.worstNearby, 1) << a.text();
+    EXPECT_GE(a.withinOne, a.compared * 0.97) << a.text();
 }
 
 TEST_F(SceneLights, FogChangesNoPixel) {
