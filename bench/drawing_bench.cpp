@@ -1,5 +1,6 @@
 #include "drawing_bench.h"
 
+#include "bench/callgrind_count.h"
 #include "renderer/context.h"
 #include "renderer/screen_context.h"
 #include "tests/renderer/mesa_gl.h"
@@ -224,20 +225,8 @@ double matchingShare(const std::vector<uint16_t>& a, const std::vector<uint16_t>
 // callgrind's instruction count of this program's GL calls drawing
 // `triangles` small flat triangles, or -1 when valgrind is not there.
 double instructions(const char* self, int triangles) {
-    std::string command = "valgrind --tool=callgrind --callgrind-out-file=/dev/null --collect-atstart=no "
-                          "'--toggle-collect=*countedScene*' " +
-                          std::string(self) + " " +
-                          DRAWING_COUNT_OPTION + " " + std::to_string(triangles) + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    char line[512];
-    double collected = -1;
-    while (std::fgets(line, sizeof line, pipe)) {
-        const char* at = std::strstr(line, "Collected :");
-        if (at) collected = std::atof(at + 11);
-    }
-    pclose(pipe);
-    return collected;
+    return callgrindInstructions(std::string(self) + " " + DRAWING_COUNT_OPTION + " " + std::to_string(triangles),
+                                 "*countedScene*");
 }
 
 const int SMALL_COUNT = 20000;
