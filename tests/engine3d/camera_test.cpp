@@ -479,4 +479,30 @@ TEST_F(CameraTest, TheViewDrawsInTheProgramsViewportWhereProjectPointSays) {
     }
 }
 
+// A render target draws into the screen's corner and takes the corner as
+// its picture: a 3D view set up while it is selected must land there.
+TEST_F(CameraTest, A3dViewInARenderTargetLandsInItsPicture) {
+    g->createRenderTarget(0, 9, 64, 48);
+    g->beginRenderTarget(0);
+    scene->setup3d(1, 100, 60);
+    glDisable(GL_TEXTURE_2D);
+    glColor3f(1, 1, 1);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glBegin(GL_QUADS);
+    glVertex3f(-1, -1, 0);
+    glVertex3f(1, -1, 0);
+    glVertex3f(1, 1, 0);
+    glVertex3f(-1, 1, 0);
+    glEnd();
+    glMatrixMode(GL_MODELVIEW);
+    g->endRenderTarget();
+    const Surface& picture = g->sprites[9];
+    ASSERT_GE(picture.height, 48);
+    int white = 0;
+    for (int32_t y = 0; y < 48; ++y)
+        for (int32_t x = 0; x < 64; ++x) white += picture.pixelAt(x, y) == 0xFFFF;
+    EXPECT_EQ(white, 64 * 48);
+}
+
 }  // namespace
