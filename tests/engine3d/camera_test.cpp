@@ -423,6 +423,16 @@ LitArea litArea() {
     return a;
 }
 
+// The whole device square at depth 0, under the current matrices.
+void fillDeviceSquare() {
+    glBegin(GL_QUADS);
+    glVertex3f(-1, -1, 0);
+    glVertex3f(1, -1, 0);
+    glVertex3f(1, 1, 0);
+    glVertex3f(-1, 1, 0);
+    glEnd();
+}
+
 // A 3D view set up in a viewport draws inside that viewport, counted from
 // the top left of the screen as the 2D drawing and its clipping count it,
 // and projectPoint names the pixel where a point is drawn.
@@ -445,12 +455,7 @@ TEST_F(CameraTest, TheViewDrawsInTheProgramsViewportWhereProjectPointSays) {
         glMatrixMode(GL_PROJECTION);
         glPushMatrix();
         glLoadIdentity();
-        glBegin(GL_QUADS);
-        glVertex3f(-1, -1, 0);
-        glVertex3f(1, -1, 0);
-        glVertex3f(1, 1, 0);
-        glVertex3f(-1, 1, 0);
-        glEnd();
+        fillDeviceSquare();
         glPopMatrix();
         glMatrixMode(GL_MODELVIEW);
         const LitArea box = litArea();
@@ -489,12 +494,7 @@ TEST_F(CameraTest, A3dViewInARenderTargetLandsInItsPicture) {
     glColor3f(1, 1, 1);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glBegin(GL_QUADS);
-    glVertex3f(-1, -1, 0);
-    glVertex3f(1, -1, 0);
-    glVertex3f(1, 1, 0);
-    glVertex3f(-1, 1, 0);
-    glEnd();
+    fillDeviceSquare();
     glMatrixMode(GL_MODELVIEW);
     g->endRenderTarget();
     const Surface& picture = g->sprites[9];
