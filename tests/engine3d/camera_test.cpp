@@ -374,8 +374,10 @@ TEST_F(CameraTest, SphereVisibility) {
         {"touching from outside: exactly -r", 3, 0, 0, 2, 0},
         {"outside behind the near face", 0, 0, 5, 1, 0},
         {"outside below", 0, -4, 0, 2.5f, 0},
-        {"NaN centre", NAN, 0, 0, 1, 1},
-        {"NaN radius", 5, 0, 0, NAN, 1},
+        // No NaN is greater than -r: a sphere with a NaN centre or radius
+        // is outside every plane.
+        {"NaN centre", NAN, 0, 0, 1, 0},
+        {"NaN radius", 5, 0, 0, NAN, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -399,6 +401,108 @@ TEST_F(CameraTest, CullingModes) {
         EXPECT_EQ(c->cull_face_on != 0, k.cullOn);
         EXPECT_EQ(c->front_face_cw != 0, k.clockwiseFront);
     }
+}
+
+// The lit pixels of the back buffer: their bounding box and centroid.
+struct LitArea {
+    int count = 0, left = 320, top = 240, right = -1, bottom = -1;
+    double cx = 0, cy = 0;
+};
+
+LitArea litArea() {
+    LitArea a;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            if (gp2xScreen.backBuffer[y * 320 + x] == 0) continue;
+            ++a.count;
+            a.left = std::min(a.left, x), a.right = std::max(a.right, x);
+            a.top = std::min(a.top, y), a.bottom = std::max(a.bottom, y);
+            a.cx += x, a.cy += y;
+        }
+    if (a.count > 0) a.cx /= a.count, a.cy /= a.count;
+    return a;
+}
+
+// The whole device square at depth 0, under the current matrices.
+void fillDeviceSquare() {
+    glBegin(GL_QUADS);
+    glVertex3f(-1, -1, 0);
+    glVertex3f(1, -1, 0);
+    glVertex3f(1, 1, 0);
+    glVertex3f(-1, 1, 0);
+    glEnd();
+}
+
+// A 3D view set up in a viewport draws inside that viewport, counted from
+// the top left of the screen as the 2D drawing and its clipping count it,
+// and projectPoint names the pixel where a point is drawn.
+TEST_F(CameraTest, TheViewDrawsInTheProgramsViewportWhereProjectPointSays) {
+    const ProjectionCase cases[] = {
+        {"full screen", 0, 0, 320, 240},
+        {"partial viewport", 10, 20, 100, 50},
+        {"top half", 0, 0, 320, 120},
+        {"viewport at the bottom right", 200, 160, 120, 80},
+    };
+    for (const ProjectionCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        g->setViewport(k.vx, k.vy, k.vw, k.vh);
+        scene->setup3d(1, 100, 60);
+        glDisable(GL_TEXTURE_2D);
+        glColor3f(1, 1, 1);
+
+        // The whole of the device square fills the viewport.
+        fillBack(0);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        fillDeviceSquare();
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        const LitArea box = litArea();
+        EXPECT_NEAR(box.left, k.vx, 1);
+        EXPECT_NEAR(box.right, k.vx + k.vw - 1, 1);
+        EXPECT_NEAR(box.top, k.vy, 1) << "rows " << box.top << ".." << box.bottom;
+        EXPECT_NEAR(box.bottom, k.vy + k.vh - 1, 1);
+
+        // A small triangle round a world point lands where projectPoint
+        // puts the point.
+        scene->setCamera(1, 2, 8, 0, 0, 0);
+        fillBack(0);
+        scene->clearDepth();
+        const float p[3] = {0.8f, -0.4f, 0.5f};
+        float wx = 0, wy = 0, depth = 0;
+        ASSERT_EQ(projectPoint(p[0], p[1], p[2], 240, wx, wy, depth), 1);
+        glBegin(GL_TRIANGLES);
+        glVertex3f(p[0] - 0.2f, p[1] - 0.2f, p[2]);
+        glVertex3f(p[0] + 0.2f, p[1] - 0.2f, p[2]);
+        glVertex3f(p[0], p[1] + 0.2f, p[2]);
+        glEnd();
+        const LitArea spot = litArea();
+        ASSERT_GT(spot.count, 0);
+        EXPECT_NEAR(spot.cx, wx, 3);
+        EXPECT_NEAR(spot.cy, wy, 3) << "projected " << wx << " " << wy;
+    }
+}
+
+// A render target draws into the screen's corner and takes the corner as
+// its picture: a 3D view set up while it is selected must land there.
+TEST_F(CameraTest, A3dViewInARenderTargetLandsInItsPicture) {
+    g->createRenderTarget(0, 9, 64, 48);
+    g->beginRenderTarget(0);
+    scene->setup3d(1, 100, 60);
+    glDisable(GL_TEXTURE_2D);
+    glColor3f(1, 1, 1);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    fillDeviceSquare();
+    glMatrixMode(GL_MODELVIEW);
+    g->endRenderTarget();
+    const Surface& picture = g->sprites[9];
+    ASSERT_GE(picture.height, 48);
+    int white = 0;
+    for (int32_t y = 0; y < 48; ++y)
+        for (int32_t x = 0; x < 64; ++x) white += picture.pixelAt(x, y) == 0xFFFF;
+    EXPECT_EQ(white, 64 * 48);
 }
 
 }  // namespace
