@@ -31,10 +31,6 @@ float polynomialTangent(float h) {
     return h * (1.0f + h2 * p);
 }
 
-int32_t saturateToInt32(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 // A setup whose box would have no size or no sense keeps the identity
 // projection: glFrustum divides by these differences.
 bool projectionUsable(float nearPlane, float farPlane, float fov, int32_t viewportH) {
@@ -68,7 +64,10 @@ void Vantrel3D::setup3d(float nearPlane, float farPlane, float fov) {
 
     const int32_t vx = context->viewportX, vy = context->viewportY;
     const int32_t vw = context->viewportW, vh = context->viewportH;
-    glViewport(vx, saturateToInt32(int64_t{context->height} - vh - vy), vw, vh);
+    // The renderer counts viewport rows from the top of the buffer, as the
+    // 2D drawing and its clipping do, so the view goes where the program's
+    // viewport is.
+    glViewport(vx, vy, vw, vh);
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

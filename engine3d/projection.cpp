@@ -17,7 +17,7 @@ void readRendererState() {
 
 }  // namespace
 
-int projectPoint(float x, float y, float z, int32_t screenHeight, float& wx, float& wy, float& depth) {
+int projectPoint(float x, float y, float z, float& wx, float& wy, float& depth) {
     readRendererState();
     const float point[4] = {x, y, z, 1.0f};
     float e[4], c[4];
@@ -28,21 +28,21 @@ int projectPoint(float x, float y, float z, int32_t screenHeight, float& wx, flo
     const float vx = static_cast<float>(viewport[0]), vy = static_cast<float>(viewport[1]);
     const float vw = static_cast<float>(viewport[2]), vh = static_cast<float>(viewport[3]);
     wx = vx + (nx + 1.0f) * vw * 0.5f;
-    // The GL window y counts from the bottom of the screen; a program
-    // counts from its top.
-    wy = static_cast<float>(screenHeight) - (vy + (ny + 1.0f) * vh * 0.5f);
+    wy = vy + (1.0f - ny) * vh * 0.5f;
     depth = (nz + 1.0f) * 0.5f;
     return 1;
 }
 
-int unprojectPoint(float wx, float wy, float wz, float& x, float& y, float& z) {
+int unprojectPoint(float wx, float wy, float wz, int32_t screenHeight, float& x, float& y, float& z) {
     readRendererState();
     // A viewport of no size has no window positions to map back.
     if (viewport[2] == 0 || viewport[3] == 0) return 0;
     multiply4f(projection, modelview, combined);
     invert4f(combined, inverse);
-    const float vx = static_cast<float>(viewport[0]), vy = static_cast<float>(viewport[1]);
+    const float vx = static_cast<float>(viewport[0]);
     const float vw = static_cast<float>(viewport[2]), vh = static_cast<float>(viewport[3]);
+    // Where the viewport starts, counted from the bottom of the screen.
+    const float vy = static_cast<float>(int64_t{screenHeight} - viewport[3] - viewport[1]);
     const float n[4] = {2.0f * (wx - vx) / vw - 1.0f, 2.0f * (wy - vy) / vh - 1.0f, 2.0f * wz - 1.0f, 1.0f};
     float o[4];
     transformVector4f(inverse, n, o);

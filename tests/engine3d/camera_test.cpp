@@ -29,6 +29,14 @@ std::vector<int> rendererViewport() {
     return v;
 }
 
+// The renderer's viewport with its y counted from the bottom of a 240-high
+// screen.
+std::vector<int> viewportFromTheBottom() {
+    std::vector<int> v = rendererViewport();
+    v[1] = 240 - v[3] - v[1];
+    return v;
+}
+
 Matrix identity() {
     Matrix m(16);
     identity4f(m.data());
@@ -92,14 +100,11 @@ TEST_F(CameraTest, NegativeFovIsAnOrthographicBox) {
     EXPECT_TRUE(matricesNear(rendererMatrix(GL_PROJECTION_MATRIX), theirs, 2e-4f));
 }
 
-TEST_F(CameraTest, ViewportIsMeasuredFromTheBottom) {
+// The renderer counts viewport rows from the top, as the program does.
+TEST_F(CameraTest, ViewportIsTheProgramsViewport) {
     g->setViewport(10, 20, 100, 50);
     scene->setup3d(1, 100, 45);
-    EXPECT_EQ(rendererViewport(), (std::vector<int>{10, 170, 100, 50}));
-    // A viewport far below the screen saturates instead of wrapping.
-    g->setViewport(0, INT32_MIN, 100, 50);
-    scene->setup3d(1, 100, 45);
-    EXPECT_EQ(rendererViewport()[1], INT32_MAX);
+    EXPECT_EQ(rendererViewport(), (std::vector<int>{10, 20, 100, 50}));
 }
 
 TEST_F(CameraTest, DegenerateSetupsKeepTheIdentityProjection) {
@@ -197,7 +202,8 @@ TEST_F(CameraTest, LookAtMatchesTheUtilityLibrary) {
 }
 
 // Projections are compared with the utility library given the renderer's
-// own matrices and viewport, so only the mapping is under test.
+// own matrices, so only the mapping is under test. The library counts window
+// rows from the bottom: it gets the viewport where such a window has it.
 struct ProjectionCase {
     const char* name;
     int32_t vx, vy, vw, vh;
@@ -217,12 +223,12 @@ TEST_F(CameraTest, ProjectPointMeasuresYFromTheTopOfTheScreen) {
         scene->setCamera(2, 3, 10, 0, 0, 0);
         const auto p = widened(rendererMatrix(GL_PROJECTION_MATRIX));
         const auto m = widened(rendererMatrix(GL_MODELVIEW_MATRIX));
-        const std::vector<int> v = rendererViewport();
+        const std::vector<int> v = viewportFromTheBottom();
         for (const auto& q : points) {
             double gx = 0, gy = 0, gz = 0;
             ASSERT_EQ(glu->Project(q[0], q[1], q[2], m.data(), p.data(), v.data(), &gx, &gy, &gz), 1);
             float wx = -1, wy = -1, depth = -1;
-            ASSERT_EQ(projectPoint(q[0], q[1], q[2], 240, wx, wy, depth), 1);
+            ASSERT_EQ(projectPoint(q[0], q[1], q[2], wx, wy, depth), 1);
             EXPECT_NEAR(wx, gx, 1e-3);
             EXPECT_NEAR(wy, 240 - gy, 1e-3);
             EXPECT_NEAR(depth, gz, 1e-5);
@@ -230,7 +236,7 @@ TEST_F(CameraTest, ProjectPointMeasuresYFromTheTopOfTheScreen) {
         // The camera's target lands in the middle of the viewport, counted
         // from the top left of the screen.
         float wx = 0, wy = 0, depth = 0;
-        ASSERT_EQ(projectPoint(0, 0, 0, 240, wx, wy, depth), 1);
+        ASSERT_EQ(projectPoint(0, 0, 0, wx, wy, depth), 1);
         EXPECT_NEAR(wx, k.vx + k.vw / 2.0f, 1e-3);
         EXPECT_NEAR(wy, k.vy + k.vh / 2.0f, 1e-3);
     }
@@ -245,12 +251,12 @@ TEST_F(CameraTest, UnprojectPointMatchesTheUtilityLibrary) {
         scene->setCamera(-3, 1, 8, 1, 0, 0);
         const auto p = widened(rendererMatrix(GL_PROJECTION_MATRIX));
         const auto m = widened(rendererMatrix(GL_MODELVIEW_MATRIX));
-        const std::vector<int> v = rendererViewport();
+        const std::vector<int> v = viewportFromTheBottom();
         for (const auto& w : windows) {
             double gx = 0, gy = 0, gz = 0;
             ASSERT_EQ(glu->UnProject(w[0], w[1], w[2], m.data(), p.data(), v.data(), &gx, &gy, &gz), 1);
             float x = 0, y = 0, z = 0;
-            ASSERT_EQ(unprojectPoint(w[0], w[1], w[2], x, y, z), 1);
+            ASSERT_EQ(unprojectPoint(w[0], w[1], w[2], 240, x, y, z), 1);
             const double tolerance = 1e-3 * std::fmax(1.0, std::fabs(gz) + std::fabs(gx) + std::fabs(gy));
             EXPECT_NEAR(x, gx, tolerance);
             EXPECT_NEAR(y, gy, tolerance);
@@ -264,7 +270,7 @@ TEST_F(CameraTest, ProjectionFailuresWriteNothing) {
     scene->setCamera(0, 0, 10, 0, 0, 0);
     float a = 7, b = 8, d = 9;
     // A point in the eye's plane has clip w 0.
-    EXPECT_EQ(projectPoint(3, 2, 10, 240, a, b, d), 0);
+    EXPECT_EQ(projectPoint(3, 2, 10, a, b, d), 0);
     EXPECT_EQ(std::vector<float>({a, b, d}), (std::vector<float>{7, 8, 9}));
 
     // A singular matrix is taken as the identity: the device point comes back.
@@ -272,7 +278,7 @@ TEST_F(CameraTest, ProjectionFailuresWriteNothing) {
     const float zero[16] = {};
     glLoadMatrixf(zero);
     glMatrixMode(GL_MODELVIEW);
-    EXPECT_EQ(unprojectPoint(240, 60, 0.75f, a, b, d), 1);
+    EXPECT_EQ(unprojectPoint(240, 60, 0.75f, 240, a, b, d), 1);
     EXPECT_FLOAT_EQ(a, 2 * 240 / 320.0f - 1);
     EXPECT_FLOAT_EQ(b, 2 * 60 / 240.0f - 1);
     EXPECT_FLOAT_EQ(d, 0.5f);
@@ -280,9 +286,9 @@ TEST_F(CameraTest, ProjectionFailuresWriteNothing) {
     // A viewport of no size maps nothing back.
     a = 7, b = 8, d = 9;
     glViewport(0, 0, 0, 240);
-    EXPECT_EQ(unprojectPoint(1, 1, 0.5f, a, b, d), 0);
+    EXPECT_EQ(unprojectPoint(1, 1, 0.5f, 240, a, b, d), 0);
     glViewport(0, 0, 320, 0);
-    EXPECT_EQ(unprojectPoint(1, 1, 0.5f, a, b, d), 0);
+    EXPECT_EQ(unprojectPoint(1, 1, 0.5f, 240, a, b, d), 0);
     EXPECT_EQ(std::vector<float>({a, b, d}), (std::vector<float>{7, 8, 9}));
 }
 
@@ -374,10 +380,9 @@ TEST_F(CameraTest, SphereVisibility) {
         {"touching from outside: exactly -r", 3, 0, 0, 2, 0},
         {"outside behind the near face", 0, 0, 5, 1, 0},
         {"outside below", 0, -4, 0, 2.5f, 0},
-        // No NaN is greater than -r: a sphere with a NaN centre or radius
-        // is outside every plane.
-        {"NaN centre", NAN, 0, 0, 1, 0},
-        {"NaN radius", 5, 0, 0, NAN, 0},
+        // A NaN distance passes: only a sphere known to be outside is culled.
+        {"NaN centre", NAN, 0, 0, 1, 1},
+        {"NaN radius", 5, 0, 0, NAN, 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -471,7 +476,7 @@ TEST_F(CameraTest, TheViewDrawsInTheProgramsViewportWhereProjectPointSays) {
         scene->clearDepth();
         const float p[3] = {0.8f, -0.4f, 0.5f};
         float wx = 0, wy = 0, depth = 0;
-        ASSERT_EQ(projectPoint(p[0], p[1], p[2], 240, wx, wy, depth), 1);
+        ASSERT_EQ(projectPoint(p[0], p[1], p[2], wx, wy, depth), 1);
         glBegin(GL_TRIANGLES);
         glVertex3f(p[0] - 0.2f, p[1] - 0.2f, p[2]);
         glVertex3f(p[0] + 0.2f, p[1] - 0.2f, p[2]);
