@@ -439,6 +439,29 @@ TEST_F(ObjectDrawingTest, GrowingASlotsPartsKeepsThemDrawable) {
     EXPECT_EQ(displayListsInUse(), inUse) << "room enough: nothing copied";
 }
 
+// The full-table line says objects draw without a list: a single object
+// compiled while the renderer had none to give must still show, then and
+// once lists are free again.
+TEST_F(ObjectDrawingTest, SingleObjectCompiledWhileTheListTableIsFullStillDraws) {
+    std::vector<int32_t> fillers;
+    for (int32_t id = glGenLists(1); id != 0; id = glGenLists(1)) {
+        glNewList(static_cast<unsigned int>(id), GL_COMPILE);
+        glEndList();
+        fillers.push_back(id);
+    }
+    ASSERT_EQ(displayListsInUse(), MAX_DISPLAY_LISTS - 1);
+    testing::internal::CaptureStderr();
+    ObjectSlot& s = single(42, {{Square{0, 0, 0}}});
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_NE(said.find("draw without one"), std::string::npos) << said;
+    ASSERT_EQ(s.meshes.data[0].displayLists.data[0], 0);
+    scene->drawObject(42, 0, 0, 0, 0);
+    EXPECT_NEAR(litCount(presented()), 80 * 80, 2 * 80 + 1) << "while the table is full";
+    for (int32_t id : fillers) glDeleteLists(id, 1);
+    scene->drawObject(42, 0, 0, 0, 0);
+    EXPECT_NEAR(litCount(presented()), 80 * 80, 2 * 80 + 1) << "with lists free again";
+}
+
 // The same triangles, at distinct depths and in distinct colours, given to
 // Mesa under the same view: the scene state's setup, camera and transform
 // stack on one side, the utility library's perspective and look-at and
