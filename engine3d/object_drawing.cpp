@@ -3,6 +3,7 @@
 // the frustum, with the texture offset and the shading state applied.
 #include "engine3d/frame_blend.h"
 #include "engine3d/matrix4f.h"
+#include "engine3d/scene_display_lists.h"
 #include "engine3d/scene_state.h"
 
 #include "graphics2d/graphics_context.h"
@@ -91,7 +92,12 @@ void Vantrel3D::drawFrameList(MeshObjectX& m, int32_t a, int32_t b, float factor
     glEnable(GL_COLOR_MATERIAL);
     glPushMatrix();
     applyTransform();
-    glCallList(m.displayLists.data[frame]);
+    // A frame compiled while the renderer had no list free draws its
+    // triangles as the list would have.
+    if (m.displayLists.data[frame] != 0)
+        glCallList(m.displayLists.data[frame]);
+    else
+        drawFrameTriangles(m.frames.data[frame].triangles);
     glPopMatrix();
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);

@@ -30,12 +30,8 @@ int32_t compileFrame(const DynArray<RenderVertex>& triangles) {
         return 0;
     }
     fullTableReported = false;
-    constexpr int stride = sizeof(RenderVertex);
     glNewList(static_cast<unsigned int>(id), GL_COMPILE);
-    glVertexPointer(3, GL_FLOAT, stride, field(triangles, offsetof(RenderVertex, position)));
-    glTexCoordPointer(2, GL_FLOAT, stride, field(triangles, offsetof(RenderVertex, u)));
-    glColorPointer(3, GL_FLOAT, stride, field(triangles, offsetof(RenderVertex, r)));
-    glDrawArrays(GL_TRIANGLES, 0, triangles.count);
+    drawFrameTriangles(triangles);
     glEndList();
     return id;
 }
@@ -50,3 +46,11 @@ const MeshDisplayListOps ops = {compileFrame, deleteList};
 }  // namespace
 
 const MeshDisplayListOps* sceneDisplayListOps() { return &ops; }
+
+void drawFrameTriangles(const DynArray<RenderVertex>& triangles) {
+    constexpr int stride = sizeof(RenderVertex);
+    glVertexPointer(3, GL_FLOAT, stride, field(triangles, offsetof(RenderVertex, position)));
+    glTexCoordPointer(2, GL_FLOAT, stride, field(triangles, offsetof(RenderVertex, u)));
+    glColorPointer(3, GL_FLOAT, stride, field(triangles, offsetof(RenderVertex, r)));
+    glDrawArrays(GL_TRIANGLES, 0, triangles.count);
+}

@@ -4,5 +4,12 @@
 #pragma once
 
 #include "engine3d/mesh_display_lists.h"
+#include "engine3d/mesh_records.h"
+#include "values/dyn_array.h"
 
 const MeshDisplayListOps* sceneDisplayListOps();
+
+// Points the vertex, texture-coordinate and colour arrays at a frame's
+// triangles and draws them: what a frame's list holds, and how a frame that
+// got no list (a full table) is drawn.
+void drawFrameTriangles(const DynArray<RenderVertex>& triangles);
