@@ -450,8 +450,54 @@ TEST_F(SceneLights, FogChangesNoPixel) {
     const Frame clear = drawLit(false), fogged = drawLit(true);
     EXPECT_GT(differing(clear, Frame(clear.size(), 0)), 25000);
     EXPECT_EQ(differing(clear, fogged), 0);
-    scene->setFog(FOG_OFF_COLOUR, 0, 0, 0);
-    EXPECT_EQ(glIsEnabled(GL_FOG), 0);
+}
+
+// The records a display list compiled around `calls` in `mode` holds, each
+// as its op code followed by its arguments' integer cells.
+using Records = std::vector<std::vector<int32_t>>;
+
+template <class Calls>
+Records compiledRecords(int mode, const Calls& calls) {
+    const int list = glGenLists(1);
+    glNewList(list, mode);
+    calls();
+    glEndList();
+    Records records;
+    const GLParam* p = gl()->list_table[list]->first->cells;
+    while (p->op != OP_EndList) {
+        if (p->op == OP_NextBuffer) {
+            p = static_cast<const OpBlock*>(p[1].p)->cells;
+            continue;
+        }
+        std::vector<int32_t> record{static_cast<int32_t>(p->op)};
+        for (int a = 1; a < opParamCounts[p->op]; ++a) record.push_back(p[a].i);
+        records.push_back(record);
+        p += opParamCounts[p->op];
+    }
+    glDeleteLists(list, 1);
+    return records;
+}
+
+TEST_F(SceneLights, SetFogSwitchesTheRenderersFogOnAndOff) {
+    // The renderer keeps no fog settings, so the switch is all that reaches
+    // it; the values setFog passes are fogSettingsFor's, checked above.
+    struct {
+        const char* name;
+        uint32_t colour;
+        int32_t exponential;
+        int32_t on;
+    } cases[] = {
+        {"off", FOG_OFF_COLOUR, 0, 0},
+        {"off, exponential asked", FOG_OFF_COLOUR, 1, 0},
+        {"linear", 0x404040, 0, 1},
+        {"exponential", 0x0000FF, 1, 1},
+    };
+    for (auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const Records records =
+            compiledRecords(GL_COMPILE, [&] { scene->setFog(k.colour, k.exponential, 0.01f, 0); });
+        EXPECT_EQ(records, (Records{{OP_EnableDisable, GL_FOG, k.on}}));
+    }
 }
 
 TEST_F(SceneLights, DebugMarksShowWhereALightIsAndWhereASpotPoints) {
@@ -463,39 +509,78 @@ TEST_F(SceneLights, DebugMarksShowWhereALightIsAndWhereASpotPoints) {
         float p[3], d[3], cutoff;
         bool point, line;
     } cases[] = {
-        {"spot", {60.5f, 40.5f, 0}, {2, 0, 0}, 45, true, true},
+        // From off the left edge, so that the end of a line 500 along the
+        // direction made unit (x 119.5) falls on the screen.
+        {"spot", {-380.5f, 40.5f, 0}, {2, 0, 0}, 45, true, true},
         {"point light", {60.5f, 40.5f, 0}, {2, 0, 0}, 100, true, false},
         {"directional", {60.5f, 40.5f, 0}, {2, 0, 0}, 180, true, false},
         {"position and direction 0", {0, 0, 0}, {0, 0, 0}, 45, false, false},
     };
-    for (auto& k : cases) {
-        SCOPED_TRACE(k.name);
-        fillBack(0);
-        scene->setLight(3, 0xFFFFFF, k.p[0], k.p[1], k.p[2], k.d[0], k.d[1], k.d[2], k.cutoff, 0);
-        const Frame plain = backPixels();
-        EXPECT_EQ(differing(plain, Frame(plain.size(), 0)), 0) << "no marks without debug";
-        g->globalAlpha = 0.5f;
-        g->boundSprites[0] = 2;
-        glEnable(GL_TEXTURE_2D);
-        scene->setLight(3, 0xFFFFFF, k.p[0], k.p[1], k.p[2], k.d[0], k.d[1], k.d[2], k.cutoff, 1);
-        const Frame marked = backPixels();
-        if (!k.point) {
-            EXPECT_EQ(differing(marked, plain), 0);
-            continue;
+    // A sprite bound with texturing on, which the marks switch off and back
+    // on, and nothing bound with texturing off, which they leave alone.
+    struct {
+        const char* name;
+        int32_t sprite;
+        bool texturing;
+    } texturings[] = {{"sprite 2 bound", 2, true}, {"nothing bound", -1, false}};
+    for (auto& t : texturings)
+        for (auto& k : cases) {
+            SCOPED_TRACE(std::string(t.name) + ", " + k.name);
+            fillBack(0);
+            glDisable(GL_TEXTURE_2D);
+            scene->setLight(3, 0xFFFFFF, k.p[0], k.p[1], k.p[2], k.d[0], k.d[1], k.d[2], k.cutoff, 0);
+            const Frame plain = backPixels();
+            EXPECT_EQ(differing(plain, Frame(plain.size(), 0)), 0) << "no marks without debug";
+            g->globalAlpha = 0.5f;
+            g->boundSprites[0] = t.sprite;
+            if (t.texturing) glEnable(GL_TEXTURE_2D);
+            // The renderer textures no line or point, so the texturing the
+            // marks are drawn under shows only in the calls.
+            const Records records = compiledRecords(GL_COMPILE_AND_EXECUTE, [&] {
+                scene->setLight(3, 0xFFFFFF, k.p[0], k.p[1], k.p[2], k.d[0], k.d[1], k.d[2], k.cutoff, 1);
+            });
+            const Frame marked = backPixels();
+            bool texturing = t.texturing;
+            int marks = 0, switches = 0;
+            for (const std::vector<int32_t>& r : records) {
+                if (r[0] == OP_EnableDisable && r[1] == GL_TEXTURE_2D) {
+                    texturing = r[2] != 0;
+                    ++switches;
+                }
+                if (r[0] != OP_Begin) continue;
+                ++marks;
+                EXPECT_FALSE(texturing) << "a mark is drawn untextured";
+            }
+            EXPECT_EQ(marks, (k.point ? 1 : 0) + (k.line ? 1 : 0));
+            EXPECT_EQ(texturing, t.texturing) << "texturing is put back";
+            if (!t.texturing) {
+                EXPECT_EQ(switches, 0) << "texturing that is off is left alone";
+            }
+            if (!k.point) {
+                EXPECT_EQ(differing(marked, plain), 0);
+                continue;
+            }
+            int lastLit = -1, lit = 0;
+            for (int x = 0; x < W; ++x)
+                if (steps(at(marked, x, 40), lineColour) <= 1) {
+                    lastLit = x;
+                    ++lit;
+                }
+            if (k.line) {
+                EXPECT_EQ(lit, lastLit + 1) << "the line runs on from the left edge without a gap";
+                EXPECT_GE(lastLit, 118) << "a spot's line runs 500 along its direction";
+                EXPECT_LE(lastLit, 120) << "a spot's line runs 500 along its direction";
+            } else {
+                EXPECT_EQ(lit, 0);
+                EXPECT_EQ(differing(marked, plain), 1) << "one point";
+            }
+            // The drawing state is put back.
+            EXPECT_TRUE(gl()->lighting_on);
+            EXPECT_EQ(gl()->texture_2d_on, t.texturing);
+            EXPECT_FALSE(gl()->color_material_on);
+            const float half[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+            expectVector(gl()->current_color, half, "colour");
         }
-        int lineLength = 0;
-        for (int x = 70; x < W; ++x) lineLength += steps(at(marked, x, 40), lineColour) <= 1;
-        EXPECT_EQ(lineLength, k.line ? W - 70 : 0) << "a spot's line runs 500 along its direction";
-        if (!k.line) {
-            EXPECT_EQ(differing(marked, plain), 1) << "one point";
-        }
-        // The drawing state is put back.
-        EXPECT_TRUE(gl()->lighting_on);
-        EXPECT_TRUE(gl()->texture_2d_on);
-        EXPECT_FALSE(gl()->color_material_on);
-        const float half[4] = {0.5f, 0.5f, 0.5f, 0.5f};
-        expectVector(gl()->current_color, half, "colour");
-    }
 }
 
 }  // namespace
