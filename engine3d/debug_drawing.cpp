@@ -1,6 +1,7 @@
 // Lines and points drawn at once through the renderer, for debug views: in
-// the colour given, unlit and untextured, after which the drawing state is
-// put back as it was (colour: the global alpha in every channel).
+// the colour given and untextured, lines also unlit (a point keeps the
+// lighting as it is), after which the drawing state is put back as it was
+// (colour: the global alpha in every channel).
 #include "engine3d/scene_lights.h"
 #include "engine3d/scene_state.h"
 #include "graphics2d/graphics_context.h"
