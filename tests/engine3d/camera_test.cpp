@@ -408,6 +408,44 @@ TEST_F(CameraTest, CullingModes) {
     }
 }
 
+// What each mode hides on the screen: the renderer culls back faces, so 1
+// hides triangles wound counter-clockwise as seen and -1 clockwise ones.
+TEST_F(CameraTest, CullingModesHideTheFacesTheyName) {
+    struct Case {
+        int8_t mode;
+        bool counterClockwiseShown, clockwiseShown;
+    };
+    scene->setup3d(1, 100, 60);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glDisable(GL_TEXTURE_2D);
+    glColor3f(1, 1, 1);
+    for (const Case& k : {Case{0, true, true}, Case{1, false, true}, Case{-1, true, false}, Case{5, true, false}}) {
+        SCOPED_TRACE("mode " + std::to_string(k.mode));
+        scene->setCulling(k.mode);
+        fillBack(0);
+        scene->clearDepth();
+        glBegin(GL_TRIANGLES);
+        // Left half: counter-clockwise with y up; right half: clockwise.
+        glVertex3f(-0.9f, -0.5f, 0);
+        glVertex3f(-0.1f, -0.5f, 0);
+        glVertex3f(-0.5f, 0.5f, 0);
+        glVertex3f(0.1f, -0.5f, 0);
+        glVertex3f(0.5f, 0.5f, 0);
+        glVertex3f(0.9f, -0.5f, 0);
+        glEnd();
+        int left = 0, right = 0;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (gp2xScreen.backBuffer[y * 320 + x] != 0) ++(x < 160 ? left : right);
+        EXPECT_EQ(left > 1000, k.counterClockwiseShown) << left;
+        EXPECT_EQ(right > 1000, k.clockwiseShown) << right;
+        EXPECT_TRUE(left == 0 || left > 1000) << left;
+        EXPECT_TRUE(right == 0 || right > 1000) << right;
+    }
+}
+
 // The lit pixels of the back buffer: their bounding box and centroid.
 struct LitArea {
     int count = 0, left = 320, top = 240, right = -1, bottom = -1;
