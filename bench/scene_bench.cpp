@@ -22,7 +22,6 @@
 #include "tests/renderer/mesa_gl.h"
 
 #include <cmath>
-#include <dlfcn.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -95,21 +94,10 @@ void prepareMesa(MesaGl& mesa, const std::vector<uint16_t>& texels) {
     mesa.Lightfv(GL_LIGHT0, GL_POSITION, position);
     mesa.Lightfv(GL_LIGHT0, GL_DIFFUSE, white);
     mesa.Lightfv(GL_LIGHT0, GL_SPECULAR, black);
-    std::vector<uint8_t> rgb;
-    for (uint16_t p : texels) {
-        const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-        rgb.push_back(uint8_t(r << 3 | r >> 2));
-        rgb.push_back(uint8_t(g << 2 | g >> 4));
-        rgb.push_back(uint8_t(b << 3 | b >> 2));
-    }
-    m.texture(rgb.data());
+    m.texture(rgbFromRgb565(texels.data(), texels.size()).data());
     // The renderer's textured fill writes the texel as it is (decal), after
     // lighting the vertices all the same.
-    void* library = nullptr;
-    for (const char* name : {"libOSMesa.so.8", "libOSMesa.so.6", "libOSMesa.so"})
-        if (library == nullptr) library = dlopen(name, RTLD_NOW | RTLD_NOLOAD);
-    auto texEnvi = library ? reinterpret_cast<void (*)(unsigned, unsigned, int)>(dlsym(library, "glTexEnvi")) : nullptr;
-    if (texEnvi) texEnvi(0x2300 /* texture environment */, 0x2200 /* its mode */, 0x2101 /* decal */);
+    mesa.TexEnvi(0x2300 /* texture environment */, 0x2200 /* its mode */, 0x2101 /* decal */);
     mesa.Enable(GL_TEXTURE_2D);
     mesa.Color3f(1, 1, 1);
 }

@@ -176,7 +176,7 @@ void Vantrel3D::extractFrustum() {
     for (int i = 0; i < 6; ++i) {
         float q[4];
         for (int k = 0; k < 4; ++k) q[k] = row(3, k) + SIGN[i] * row(ROW[i], k);
-        const float l = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+        const float l = length3(q);
         // A plane of no direction (a singular view) is kept undivided.
         if (l != 0)
             for (float& e : q) e /= l;

@@ -61,17 +61,18 @@ const float NORMAL_TABLE[NORMAL_TABLE_ROWS][3] = {
 
 const float* tableNormal(uint8_t index) { return NORMAL_TABLE[index < NORMAL_TABLE_ROWS ? index : 0]; }
 
+void normaliseDirection(float v[3]) {
+    const float squared = (v[0] * v[0] + v[1] * v[1]) + v[2] * v[2];
+    if (!(static_cast<double>(squared) > 1e-7)) return;
+    const float length = std::sqrt(squared);
+    if (length == 0) return;
+    for (int i = 0; i < 3; ++i) v[i] /= length;
+}
+
 uint8_t nearestTableNormal(const float n[3]) {
-    float x = n[0], y = n[1], z = n[2];
-    float lengthSquared = (x * x + y * y) + z * z;
-    if (double(lengthSquared) > 1e-7) {
-        float length = std::sqrt(lengthSquared);
-        if (length != 0.0f) {
-            x /= length;
-            y /= length;
-            z /= length;
-        }
-    }
+    float v[3] = {n[0], n[1], n[2]};
+    normaliseDirection(v);
+    const float x = v[0], y = v[1], z = v[2];
     float best = 10000.0f;
     int32_t bestIndex = 0;
     for (int32_t i = 0; i < NORMAL_TABLE_ROWS; ++i) {

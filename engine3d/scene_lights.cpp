@@ -1,9 +1,8 @@
 #include "engine3d/scene_lights.h"
 
+#include "engine3d/normal_table.h"
 #include "engine3d/scene_state.h"
 #include "renderer/gl.h"
-
-#include <cmath>
 
 namespace {
 
@@ -56,14 +55,6 @@ float spotCutoff(float cutoff) {
     if (cutoff == 180.0f) return cutoff;
     if (!(cutoff >= 0.0f)) return 0.0f;
     return cutoff > 90.0f ? 90.0f : cutoff;
-}
-
-void normaliseDirection(float v[3]) {
-    const float squared = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-    if (!(static_cast<double>(squared) > 1e-7)) return;
-    const float length = std::sqrt(squared);
-    if (length == 0) return;
-    for (int i = 0; i < 3; ++i) v[i] /= length;
 }
 
 void Vantrel3D::setLight(int32_t id, uint32_t colour, float px, float py, float pz, float dx, float dy, float dz,

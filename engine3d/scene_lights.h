@@ -1,7 +1,7 @@
 // The conversions behind the scene's lights and fog, apart from the GL calls
 // that Vantrel3D::setLight and Vantrel3D::setFog make from them: colour
-// numbers as light and fog colours, the fog a call asks for, the spot cutoff
-// the renderer is given, and the guarded normalisation of light directions.
+// numbers as light and fog colours, the fog a call asks for, and the spot
+// cutoff the renderer is given.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +29,3 @@ void lightColour(uint32_t colour, float alpha, float out[4]);
 // The cutoff a spot light is given: the renderer takes only 0..90 and 180,
 // so a negative cutoff or NaN becomes 0 and one above 90 becomes 90.
 float spotCutoff(float cutoff);
-
-// v divided by its length (single floats throughout), unless its squared
-// length is 1e-7 or less, when it stays as it is.
-void normaliseDirection(float v[3]);

@@ -1,5 +1,6 @@
 #include "engine3d/scene_state.h"
 
+#include "engine3d/matrix4f.h"
 #include "renderer/gl.h"
 
 Vantrel3D* scene3d = nullptr;
@@ -11,7 +12,7 @@ void TransformEntry::makeIdentity() {
         scale[axis] = 1.0f;
         translation[axis] = 0.0f;
     }
-    for (int i = 0; i < 16; ++i) current[i] = i % 5 == 0 ? 1.0f : 0.0f;
+    identity4f(current);
     clean = 1;
 }
 

@@ -61,6 +61,15 @@ bool rotationMatrix(const TransformRotation& r, float out[16]) {
     return true;
 }
 
+// The matrix the current entry folds onto: its parent's, or the identity at
+// depth 0.
+void parentMatrix(const Vantrel3D& scene, float out[16]) {
+    if (scene.transformDepth > 0)
+        std::memcpy(out, scene.transforms[scene.transformDepth - 1].current, 16 * sizeof(float));
+    else
+        identity4f(out);
+}
+
 void multiplyOnto(float m[16], const float b[16]) { multiply4f(m, b, m); }
 
 // m := m x the identity with v at elements i, j and k: a translation
@@ -83,10 +92,7 @@ void Vantrel3D::flattenTransform() {
     // already holds this entry's products, which a second fold would apply
     // again.
     float m[16];
-    if (transformDepth > 0)
-        std::memcpy(m, transforms[transformDepth - 1].current, sizeof m);
-    else
-        identity4f(m);
+    parentMatrix(*this, m);
     for (int32_t i = 0; i < e.pendingCount; ++i) multiplyOnto(m, e.pending[i]);
     if (e.translation[0] != 0 || e.translation[1] != 0 || e.translation[2] != 0)
         multiplyPlaced(m, e.translation, 12, 13, 14);
@@ -115,10 +121,7 @@ namespace {
 // two vectors; the other keeps its value.
 void restartEntry(Vantrel3D& scene, float (TransformEntry::*const vector)[3], float x, float y, float z) {
     TransformEntry& e = scene.transforms[scene.transformDepth];
-    if (scene.transformDepth > 0)
-        std::memcpy(e.current, scene.transforms[scene.transformDepth - 1].current, sizeof e.current);
-    else
-        identity4f(e.current);
+    parentMatrix(scene, e.current);
     e.clean = 0;
     e.rotationCount = 0;
     e.pendingCount = 0;

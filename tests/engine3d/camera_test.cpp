@@ -1,7 +1,6 @@
 // The 3D setup, the look-at camera, the point projections and the frustum
 // against Mesa and its utility library, with the culling state read from the
 // renderer.
-#include "engine3d/matrix4f.h"
 #include "engine3d/projection.h"
 #include "graphics2d/graphics_context.h"
 #include "renderer/context.h"
@@ -35,12 +34,6 @@ std::vector<int> viewportFromTheBottom() {
     std::vector<int> v = rendererViewport();
     v[1] = 240 - v[3] - v[1];
     return v;
-}
-
-Matrix identity() {
-    Matrix m(16);
-    identity4f(m.data());
-    return m;
 }
 
 std::vector<double> widened(const Matrix& m) { return {m.begin(), m.end()}; }
@@ -86,10 +79,10 @@ TEST_F(CameraTest, PerspectiveSetupsMatchTheUtilityLibrary) {
         const Matrix theirs = mesaMatrix(GL_PROJECTION, [&] {
             glu->Perspective(k.fov, double(k.vw) / k.vh, k.nearPlane, k.farPlane);
         });
-        ASSERT_NE(theirs, identity()) << "the utility library's calls did not reach Mesa";
+        ASSERT_NE(theirs, identityMatrix()) << "the utility library's calls did not reach Mesa";
         EXPECT_TRUE(matricesNear(rendererMatrix(GL_PROJECTION_MATRIX), theirs, 2e-4f));
-        EXPECT_EQ(rendererMatrix(GL_MODELVIEW_MATRIX), identity());
-        EXPECT_EQ(Matrix(scene->cameraMatrix, scene->cameraMatrix + 16), identity());
+        EXPECT_EQ(rendererMatrix(GL_MODELVIEW_MATRIX), identityMatrix());
+        EXPECT_EQ(Matrix(scene->cameraMatrix, scene->cameraMatrix + 16), identityMatrix());
     }
 }
 
@@ -134,7 +127,7 @@ TEST_F(CameraTest, DegenerateSetupsKeepTheIdentityProjection) {
         glFrustum(-1, 1, -1, 1, 1, 10);
         if (k.zeroViewportHeight) g->viewportH = 0;
         scene->setup3d(k.nearPlane, k.farPlane, k.fov);
-        EXPECT_EQ(rendererMatrix(GL_PROJECTION_MATRIX), identity());
+        EXPECT_EQ(rendererMatrix(GL_PROJECTION_MATRIX), identityMatrix());
     }
 }
 
@@ -192,7 +185,7 @@ TEST_F(CameraTest, LookAtMatchesTheUtilityLibrary) {
         scene->setUpVector(k.up[0], k.up[1], k.up[2]);
         scene->setCamera(k.eye[0], k.eye[1], k.eye[2], k.target[0], k.target[1], k.target[2]);
         const Matrix theirs = lookAt(k.eye, k.target, k.up);
-        ASSERT_NE(theirs, identity()) << "the utility library's calls did not reach Mesa";
+        ASSERT_NE(theirs, identityMatrix()) << "the utility library's calls did not reach Mesa";
         const Matrix ours = rendererMatrix(GL_MODELVIEW_MATRIX);
         EXPECT_TRUE(matricesNear(ours, theirs, 1e-4f));
         EXPECT_EQ(Matrix(scene->cameraMatrix, scene->cameraMatrix + 16), ours);

@@ -14,12 +14,6 @@ Matrix product(const float a[16], const float b[16]) {
     return out;
 }
 
-Matrix identity() {
-    Matrix m(16);
-    identity4f(m.data());
-    return m;
-}
-
 TEST(Matrix4f, ProductAppliesTheRightFactorFirst) {
     // Translation by (1, 2, 3) times a scale by 2: a point is scaled, then moved.
     const float t[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
@@ -59,8 +53,8 @@ TEST(Matrix4f, InverseTimesMatrixIsTheIdentity) {
         SCOPED_TRACE(k.name);
         float inverse[16];
         ASSERT_TRUE(invert4f(k.m, inverse));
-        EXPECT_TRUE(matricesNear(product(k.m, inverse), identity(), 1e-5f));
-        EXPECT_TRUE(matricesNear(product(inverse, k.m), identity(), 1e-5f));
+        EXPECT_TRUE(matricesNear(product(k.m, inverse), identityMatrix(), 1e-5f));
+        EXPECT_TRUE(matricesNear(product(inverse, k.m), identityMatrix(), 1e-5f));
         // In place.
         float m[16];
         std::memcpy(m, k.m, sizeof m);
@@ -77,7 +71,7 @@ TEST(Matrix4f, SingularMatrixGivesTheIdentity) {
         float out[16];
         std::memset(out, 0x7f, sizeof out);
         EXPECT_FALSE(invert4f(m, out));
-        EXPECT_EQ(Matrix(out, out + 16), identity());
+        EXPECT_EQ(Matrix(out, out + 16), identityMatrix());
     }
 }
 

@@ -1,7 +1,9 @@
-// Test help for 4 x 4 column-order matrices: the renderer's matrices read
-// back, and a comparison with a peer's within a relative tolerance.
+// Test help for 4 x 4 column-order matrices: the identity, the renderer's
+// matrices read back, and a comparison with a peer's within a relative
+// tolerance.
 #pragma once
 
+#include "engine3d/matrix4f.h"
 #include "renderer/gl.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,12 @@
 #include <vector>
 
 using Matrix = std::vector<float>;
+
+inline Matrix identityMatrix() {
+    Matrix m(16);
+    identity4f(m.data());
+    return m;
+}
 
 inline Matrix rendererMatrix(int pname) {
     Matrix out(16);

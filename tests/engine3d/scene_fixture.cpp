@@ -9,7 +9,7 @@ void SceneTest::SetUp() {
 }
 
 void SceneTest::TearDown() {
-    for (int32_t n = 0; n < SCENE_SLOT_COUNT; ++n) scene->clearSlot(n);
+    // Its destructor empties every slot.
     delete scene;
     scene = nullptr;
     scene3d = nullptr;

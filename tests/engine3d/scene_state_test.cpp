@@ -23,10 +23,9 @@
 
 namespace {
 
-// A mesh of `frames` frames holding one triangle each, packed and compiled
-// through whatever display-list table is installed.
-MeshObjectX triangleMesh(int frames) {
-    MeshObjectX mesh;
+// `frames` frames holding one triangle each added to the mesh, packed and
+// compiled through whatever display-list table is installed.
+void addTriangleFrames(MeshObjectX& mesh, int frames) {
     for (int f = 0; f < frames; ++f) {
         FrameGroup& frame = addEmptyFrame(mesh.frames);
         const RenderVertex entries[] = {streamMarker(MARKER_LIST), streamVertex(-1, -1, 0), streamVertex(1, -1, 0),
@@ -35,6 +34,11 @@ MeshObjectX triangleMesh(int frames) {
     }
     mesh.packFrames();
     mesh.compile();
+}
+
+MeshObjectX triangleMesh(int frames) {
+    MeshObjectX mesh;
+    addTriangleFrames(mesh, frames);
     return mesh;
 }
 
@@ -43,13 +47,7 @@ void fillSlot(Vantrel3D& scene, int32_t n, int meshes, int textures) {
     ObjectSlot& s = *scene.slot(n);
     for (int i = 0; i < meshes; ++i) {
         s.meshes.add(MeshObjectX());
-        MeshObjectX& m = s.meshes.data[s.meshes.count - 1];
-        addEmptyFrame(m.frames);
-        const RenderVertex entries[] = {streamMarker(MARKER_LIST), streamVertex(-1, -1, 0), streamVertex(1, -1, 0),
-                                        streamVertex(0, 1, 0)};
-        for (const RenderVertex& e : entries) m.frames.data[0].polygonStream.add(e);
-        m.packFrames();
-        m.compile();
+        addTriangleFrames(s.meshes.data[s.meshes.count - 1], 1);
     }
     for (int i = 0; i < textures; ++i) {
         unsigned int name = 0;

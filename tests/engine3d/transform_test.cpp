@@ -221,10 +221,8 @@ TEST_F(TransformStackTest, EntryBookkeeping) {
     scene->translate(4, 0, 0);
     scene->setCamera(0, 0, 10, 0, 0, 0);
     EXPECT_EQ(scene->transformDepth, 0);
-    float identity[16];
-    identity4f(identity);
     const float* m = scene->currentMatrix();
-    EXPECT_EQ(Matrix(m, m + 16), Matrix(identity, identity + 16));
+    EXPECT_EQ(Matrix(m, m + 16), identityMatrix());
 }
 
 }  // namespace

@@ -81,15 +81,8 @@ Frame mesaFrame(bool yDown, int mode, const std::vector<OracleVertex>& vertices,
     mesa.ClearColor(0, 0, 0, 1);
     mesa.Clear(GL_COLOR_BUFFER_BIT);
     mesa.ShadeModel(GL_SMOOTH);
-    std::vector<uint8_t> rgb;
     if (texels != nullptr) {
-        for (int i = 0; i < 256 * 256; ++i) {
-            const uint32_t p = texels[i], r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-            rgb.push_back(static_cast<uint8_t>(r << 3 | r >> 2));
-            rgb.push_back(static_cast<uint8_t>(g << 2 | g >> 4));
-            rgb.push_back(static_cast<uint8_t>(b << 3 | b >> 2));
-        }
-        MesaCalls{&mesa}.texture(rgb.data());
+        MesaCalls{&mesa}.texture(rgbFromRgb565(texels, 256 * 256).data());
         mesa.Enable(GL_TEXTURE_2D);
     }
     mesa.Begin(static_cast<unsigned>(mode));

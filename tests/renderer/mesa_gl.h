@@ -65,6 +65,7 @@ public:
         get(BindTexture, "glBindTexture");
         get(TexImage2D, "glTexImage2D");
         get(TexParameteri, "glTexParameteri");
+        get(TexEnvi, "glTexEnvi");
         get(Finish, "glFinish");
         get(Translatef, "glTranslatef");
         get(Normal3f, "glNormal3f");
@@ -134,6 +135,7 @@ public:
     void (*BindTexture)(unsigned, unsigned) = nullptr;
     void (*TexImage2D)(unsigned, int, int, int, int, int, unsigned, unsigned, const void*) = nullptr;
     void (*TexParameteri)(unsigned, unsigned, int) = nullptr;
+    void (*TexEnvi)(unsigned, unsigned, int) = nullptr;
     void (*Finish)() = nullptr;
     void (*Translatef)(float, float, float) = nullptr;
     void (*Normal3f)(float, float, float) = nullptr;
@@ -167,6 +169,20 @@ private:
     unsigned char (*getDepth_)(void*, int*, int*, int*, void**) = nullptr;
     void (*destroy_)(void*) = nullptr;
 };
+
+// RGB565 pixels as the RGB bytes the adaptors' texture() takes, each
+// channel widened by repeating its top bits, so a full channel is 255.
+inline std::vector<uint8_t> rgbFromRgb565(const uint16_t* pixels, size_t count) {
+    std::vector<uint8_t> rgb;
+    rgb.reserve(count * 3);
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t p = pixels[i], r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+        rgb.push_back(static_cast<uint8_t>(r << 3 | r >> 2));
+        rgb.push_back(static_cast<uint8_t>(g << 2 | g >> 4));
+        rgb.push_back(static_cast<uint8_t>(b << 3 | b >> 2));
+    }
+    return rgb;
+}
 
 // The renderer's calls, in the adaptor form scenes are written against.
 struct OursCalls {
