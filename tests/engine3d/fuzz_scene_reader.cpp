@@ -4,7 +4,8 @@
 // the same in sub/, a BMP and a PNG picture and a pipe; the folder above
 // holds an object of 5 frames and a red picture that no entry may reach.
 //
-// Invariants: a scene loads with result 1; counts stay within the cap;
+// Invariants: a scene loads with result 1 (any other input as one object
+// or an empty slot); counts stay within the cap;
 // every texture id is 0 or a live renderer texture, never the red one; every
 // part is empty or one of the folder's objects; nothing in the folders
 // changes; and emptying the slot gives back every texture and display list.
@@ -135,7 +136,12 @@ std::string checkSceneReader(const uint8_t* data, size_t size) {
         if (id != 0 && findTextureObject(c, id) == nullptr) return "a texture id names no texture";
         if (id != 0 && isOutsideTexture(c, id)) return "a texture came from outside the folder";
     }
-    for (int32_t k = 0; k < s.meshes.count; ++k) {
+    if (!isScene) {
+        // The input itself is the object file.
+        if (s.meshes.count != 1 || s.exists != result || s.isScene != 0) return "a plain load left another slot";
+        if (result == 0 && s.meshes.data[0].frames.count != 0) return "a failed plain load left frames";
+    }
+    for (int32_t k = 0; isScene && k < s.meshes.count; ++k) {
         const int32_t frames = s.meshes.data[k].frames.count;
         if (frames == OUTSIDE_FRAMES) return "a part came from outside the folder";
         if (frames != 0 && frames != 1 && frames != 2) return "a part that no file of the folder holds";
