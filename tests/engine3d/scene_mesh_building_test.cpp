@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace {
@@ -208,6 +209,20 @@ TEST_F(SceneMeshBuilding, MakeCubeBuildsAWhiteCubeOfTheEdge) {
     for (float c : m.frames.data[0].centre) EXPECT_NEAR(c, 0.0f, 1e-6f);
     ASSERT_EQ(m.colours.count, 2);
     EXPECT_EQ(m.colours.data[1], 0x00FDFDFDu);
+}
+
+TEST_F(SceneMeshBuilding, AnyEdgeGivesAnObject) {
+    const float edges[] = {0.0f, -2.0f, 1e30f, std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN()};
+    int32_t n = 200;
+    for (float edge : edges) {
+        SCOPED_TRACE(edge);
+        scene->makeCube(n, edge);
+        const ObjectSlot& s = scene->slots[n++];
+        EXPECT_EQ(s.exists, 1);
+        ASSERT_EQ(s.meshes.count, 1);
+        EXPECT_EQ(s.meshes.data[0].frames.data[0].triangles.count, 36);
+    }
 }
 
 TEST_F(SceneMeshBuilding, MakeCubeOutsideTheSlotsLeavesABuildAlone) {
