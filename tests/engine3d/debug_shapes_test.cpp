@@ -320,6 +320,18 @@ TEST_F(DebugShapes, AxesStandInWorldSpaceWhateverTheStackHolds) {
             }
 }
 
+TEST_F(DebugShapes, AxesBeforeAnyCameraCollapseToAPoint) {
+    // The camera matrix is all zero until the first setup or camera call,
+    // so every vertex lands on one point.
+    orthoView(true);
+    fillBack(0);
+    scene->drawAxes(10, 20, 30);
+    const Frame f = backPixels();
+    int lit = 0;
+    for (uint16_t p : f) lit += p != 0;
+    EXPECT_LE(lit, 1);
+}
+
 TEST_F(DebugShapes, AxesSwitchLightingAndTexturingOffAndBackOn) {
     struct {
         const char* name;
