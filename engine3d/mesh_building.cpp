@@ -2,6 +2,7 @@
 
 #include "engine3d/vertex_colour.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -10,7 +11,12 @@ namespace {
 DynArray<RenderVertex>* openStream(MeshObjectX& mesh) {
     if (mesh.frames.count < 1) return nullptr;
     DynArray<RenderVertex>& stream = mesh.frames.data[0].polygonStream;
-    return stream.count < BUILD_MAX_STREAM_ENTRIES ? &stream : nullptr;
+    if (stream.count >= BUILD_MAX_STREAM_ENTRIES) return nullptr;
+    // The array's own growth adds 128 entries at a time, which makes a long
+    // build copy its stream over and over; doubling keeps it linear.
+    if (stream.count + 1 >= stream.capacity)
+        stream.reserve(std::min(BUILD_MAX_STREAM_ENTRIES, std::max(stream.capacity, 256) * 2));
+    return &stream;
 }
 
 RenderVertex blankEntry() {

@@ -240,9 +240,6 @@ TEST_F(SceneMeshBuilding, AFullStreamSaysSoOncePerBuild) {
     for (int32_t n : {20, 21}) {
         SCOPED_TRACE(n);
         scene->meshBegin(n, 1);
-        // One block for the whole stream: grown 128 entries at a time it
-        // would be copied some 2,000 times on the way.
-        mesh0(n).frames.data[0].polygonStream.reserve(BUILD_MAX_STREAM_ENTRIES);
         for (int32_t i = 1; i < BUILD_MAX_STREAM_ENTRIES; ++i) scene->meshAddVertex(float(i), 0, 0, 0, 0, 0);
         testing::internal::CaptureStdout();
         scene->meshAddVertex(1, 1, 1, 0, 0, 0);
