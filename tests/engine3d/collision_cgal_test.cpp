@@ -32,6 +32,7 @@ constexpr int CASES = 2000;
 
 struct Placement {
     const char* name;
+    bool rigid;  // the queries then run in the mesh's space
     float m[16];
 };
 
@@ -48,7 +49,7 @@ void rotationMatrix(float degrees, float x, float y, float z, float out[16]) {
 }
 
 std::array<Placement, 3> placements() {
-    std::array<Placement, 3> p = {{{"no transform", {}}, {"rigid", {}}, {"rotated and scaled", {}}}};
+    std::array<Placement, 3> p = {{{"no transform", true, {}}, {"rigid", true, {}}, {"rotated and scaled", false, {}}}};
     identity4f(p[0].m);
     rotationMatrix(37, 1, 2, -1, p[1].m);
     p[1].m[12] = 0.75f, p[1].m[13] = -1.25f, p[1].m[14] = 0.5f;
@@ -133,6 +134,7 @@ void runCases(const std::string& what, uint32_t seed, Case oneCase) {
     for (const Placement& place : placements()) {
         QueryPlacement q;
         ASSERT_TRUE(makeQueryPlacement(place.m, q));
+        ASSERT_EQ(q.orthonormal, place.rigid) << place.name;
         Random random(seed);
         Tally tally;
         for (int k = 0; k < CASES && !::testing::Test::HasFailure(); ++k) {
