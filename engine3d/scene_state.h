@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class OpenGLVantrel;
+struct Point3;
 
 constexpr int32_t SCENE_SLOT_COUNT = 4096;
 constexpr int32_t TRANSFORM_DEPTH = 16;
@@ -137,7 +138,33 @@ public:
     float fogStart;
     float fogEnd;
     int32_t normalsMode;
+
+    // Object loading: path already resolved; the scene's folder comes from
+    // givenName when it is given (a scene unpacked from the archive lives in
+    // a temporary file). 1 when loaded, 0 otherwise.
+    int loadObject(const char* path, int32_t n, const char* givenName = nullptr);
+    // The slot's first mesh as an object file: 1 written; 0 and a line
+    // otherwise (the old file stays).
+    int saveObject(const char* path, int32_t n);
+
+    // Mesh building into the slot buildIndex names.
+    void meshBegin(int32_t n, int32_t mode);
+    void meshAddVertex(float x, float y, float z, float u, float v, uint32_t c);
+    void meshNewGroup(int32_t mode);
+    void meshEnd();
+    void makeCube(int32_t n, float edge);
+    void drawAxes(float x, float y, float z);
+
+    // Collision and picking against slot n's frame.
+    int collideBox(int32_t n, int32_t frame, const Point3& c, const Point3& a0, const Point3& a1, const Point3& a2);
+    int collideSphere(int32_t n, int32_t frame, float r, float x, float y, float z);
+    float collideRay(int32_t n, int32_t frame, float ox, float oy, float oz, float dx, float dy, float dz);
+    float collideCone(int32_t n, int32_t frame, float ox, float oy, float oz, float ax, float ay, float az,
+                      float degrees);
 };
+
+// The slot the mesh commands build into; -1 when idle.
+extern int32_t buildIndex;
 
 // The one scene state, made by start-up after the network session.
 extern Vantrel3D* scene3d;

@@ -198,9 +198,20 @@ void IniStore::load(const RtString& name) {
     int resolved = resolveArchiveFile(primaryArchive, buffer, buffer);
     path.get().recountLength();
     if (resolved != 1) return;
+    readSections(path.cStr());
+}
 
+void IniStore::loadFile(const char* path) {
+    dirty = 0;
+    release();
+    sections.firstCapacity = LOADED_SECTIONS_FIRST;
+    sections.growBy = LOADED_SECTIONS_STEP;
+    readSections(path);
+}
+
+void IniStore::readSections(const char* path) {
     FileChannel file{nullptr, 0, 0};
-    if (!file.openForRead(path.cStr())) return;
+    if (!file.openForRead(path)) return;
     IniParser parser(sections);
     char line[TEXT_LINE_MAX + 1];
     while (readTextLine(file.file, line).gotLine) parser.line(line);

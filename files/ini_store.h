@@ -33,6 +33,10 @@ struct IniStore {
     // given, also when the file did not open, so that saving creates it.
     void load(const RtString& name);
 
+    // Drops what the store holds and reads the file at path as it is: no
+    // archive lookup, and no name kept, so save writes nothing.
+    void loadFile(const char* path);
+
     // Writes every section back when the store is dirty and named. Sections
     // with the empty name go first, so a load gives back the same entries.
     // Dirty stays as it was. The file is replaced whole or not at all: when
@@ -50,6 +54,10 @@ struct IniStore {
     DynArray<IniSection> sections;
     RtString fileName;  // the name given to load; saving writes to it
     uint8_t dirty;      // 1 after any change since the last load
+
+private:
+    // Parses the file at path (read as it is) into sections.
+    void readSections(const char* path);
 };
 
 // The store of the INI commands.
