@@ -249,4 +249,26 @@ TEST_F(IniFiles, AFileFromTheArchiveIsSavedUnderTheGivenName) {
     EXPECT_EQ(textOf(readFile("cfg.ini")), "[s]\r\nk=mine\r\n");
 }
 
+TEST_F(IniFiles, LoadFileReadsThePathAsItIsAndNamesNothing) {
+    const std::string text = "[s]\r\nk = v\r\n[t]\nx=1\n";
+    writeFile("real.ini", text);
+    // An archive entry of the same name must not be consulted: a plain
+    // file that is not there gives an empty store.
+    PrimaryArchive archive({{"packed.ini", literalBlock("[s]\r\nk=packed\r\n")}});
+    IniStore store;
+    store.loadFile("real.ini");
+    EXPECT_EQ(contents(store), loaded(text));
+    EXPECT_EQ(store.fileName.length, 0u);
+    EXPECT_EQ(store.dirty, 0);
+    EXPECT_TRUE(store.save());
+    EXPECT_EQ(textOf(readFile("real.ini")), text);
+
+    quietly([&] {
+        store.loadFile("packed.ini");
+        return 0;
+    });
+    EXPECT_EQ(store.sections.count, 0);
+    EXPECT_STREQ(primaryArchive->temporaryPath, "");  // nothing was unpacked
+}
+
 }  // namespace
