@@ -90,8 +90,8 @@ void cmdLine3d(double x1, double y1, double z1, double x2, double y2, double z2,
 void cmdPoint3d(double x, double y, double z, double size, double colour);
 void cmdDrawAxes3d(double x, double y, double z);
 
-// The elements times 255 as bytes; an array without elements ends the
-// program with ERR_ARRAY_INDEX.
+// The first dimension's elements as bytes by arrayByte, handed to the scene
+// state; an array without elements ends the program with ERR_ARRAY_INDEX.
 void cmdArrayToBytes(const NumArray& values);
 // The text's bytes as they are (a NUL included) and a newline.
 void cmdDebugPrint(const RtString& text);
@@ -101,3 +101,5 @@ void cmdDebugPrint(const RtString& text);
 float debugLineWidth(double width);
 // int n narrowed to a signed 16-bit sprite number; NaN gives 0.
 int32_t spriteNumber16(double n);
+// The low 8 bits of uint(v x 255): 1.0 gives 255, 0.5 127, 2.0 254, NaN 0.
+uint8_t arrayByte(double v);

@@ -195,13 +195,15 @@ void cmdDrawAxes3d(double x, double y, double z) {
     if (Vantrel3D* s = drawingScene()) s->drawAxes(commandFloat(x), commandFloat(y), commandFloat(z));
 }
 
+uint8_t arrayByte(double v) { return static_cast<uint8_t>(commandUnsigned(v * 255.0)); }
+
 void cmdArrayToBytes(const NumArray& values) {
     const int32_t k = commandInt(values.dimensionSize(0));
     if (k < 1) failWithRuntimeError(ERR_ARRAY_INDEX);
     ByteArray bytes;
     bytes.dimension(k);
     if (bytes.data == nullptr) failWithRuntimeError(ERR_ARRAY_INDEX);
-    for (int32_t i = 0; i < k; ++i) *bytes.element(i) = static_cast<uint8_t>(commandUnsigned(*values.element(i) * 255.0));
+    for (int32_t i = 0; i < k; ++i) *bytes.element(i) = arrayByte(*values.element(i));
     if (scene3d != nullptr) scene3d->useByteBuffer(bytes);
 }
 
