@@ -6,8 +6,11 @@
 
 namespace {
 
-DynArray<RenderVertex>* buildStream(MeshObjectX& mesh) {
-    return mesh.frames.count > 0 ? &mesh.frames.data[0].polygonStream : nullptr;
+// Null when no build has begun or the stream is full.
+DynArray<RenderVertex>* openStream(MeshObjectX& mesh) {
+    if (mesh.frames.count < 1) return nullptr;
+    DynArray<RenderVertex>& stream = mesh.frames.data[0].polygonStream;
+    return stream.count < BUILD_MAX_STREAM_ENTRIES ? &stream : nullptr;
 }
 
 RenderVertex blankEntry() {
@@ -28,18 +31,19 @@ void beginMeshBuild(MeshObjectX& mesh, int32_t mode) {
     addBuildGroup(mesh, mode);
 }
 
-void addBuildGroup(MeshObjectX& mesh, int32_t mode) {
-    DynArray<RenderVertex>* stream = buildStream(mesh);
-    if (stream == nullptr) return;
+bool addBuildGroup(MeshObjectX& mesh, int32_t mode) {
+    DynArray<RenderVertex>* stream = openStream(mesh);
+    if (stream == nullptr) return false;
     RenderVertex marker = blankEntry();
     marker.colour = groupMarkerForMode(mode);
     marker.r = marker.g = marker.b = 1.0f;
     stream->add(marker);
+    return true;
 }
 
-void addBuildVertex(MeshObjectX& mesh, float x, float y, float z, float u, float v, uint32_t colour) {
-    DynArray<RenderVertex>* stream = buildStream(mesh);
-    if (stream == nullptr) return;
+bool addBuildVertex(MeshObjectX& mesh, float x, float y, float z, float u, float v, uint32_t colour) {
+    DynArray<RenderVertex>* stream = openStream(mesh);
+    if (stream == nullptr) return false;
     RenderVertex e = blankEntry();
     e.position[0] = x;
     e.position[1] = y;
@@ -52,6 +56,7 @@ void addBuildVertex(MeshObjectX& mesh, float x, float y, float z, float u, float
     e.g = packed.g;
     e.b = packed.b;
     stream->add(e);
+    return true;
 }
 
 void endMeshBuild(MeshObjectX& mesh, int32_t normalsMode) {
@@ -66,12 +71,21 @@ void endMeshBuild(MeshObjectX& mesh, int32_t normalsMode) {
     mesh.computeBounds();
 }
 
-void buildCube(MeshObjectX& mesh, float edge, int32_t normalsMode) {
+void addCubeStrip(MeshObjectX& mesh, float edge) {
     const float h = edge * 0.5f;
     const float corners[8][3] = {{-h, -h, -h}, {h, -h, -h}, {-h, h, -h}, {h, h, -h},
                                  {h, h, h},    {h, -h, h},  {-h, h, h},  {-h, -h, h}};
-    static const int order[16] = {5, 7, 4, 6, 3, 4, 1, 5, 0, 7, 2, 0, 3, 1, 2, 6};
-    beginMeshBuild(mesh, 1);
+    // Under the strip rule (odd triangles swap their first two corners) the
+    // twelve triangles lie on the faces -y, -x, -x, +y, +z, +z, -y, +x, +x,
+    // +y, -z, -z, each clockwise seen from outside, the mesh model's front,
+    // so that computed normals face out; every edge is shared by exactly
+    // two triangles, in opposite directions.
+    static const int order[14] = {1, 0, 7, 2, 6, 4, 7, 5, 1, 4, 3, 2, 1, 0};
     for (int c : order) addBuildVertex(mesh, corners[c][0], corners[c][1], corners[c][2], 0.0f, 0.0f, 0x00FFFFFFu);
+}
+
+void buildCube(MeshObjectX& mesh, float edge, int32_t normalsMode) {
+    beginMeshBuild(mesh, 1);
+    addCubeStrip(mesh, edge);
     endMeshBuild(mesh, normalsMode);
 }

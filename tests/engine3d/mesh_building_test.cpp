@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -101,14 +104,93 @@ TEST(MeshBuilding, CubeCornersAtHalfTheEdge) {
     MeshObjectX mesh;
     buildCube(mesh, 2.0f, 2);
     const FrameGroup& f = mesh.frames.data[0];
-    ASSERT_EQ(f.packed.count, 17);
-    ASSERT_EQ(f.triangles.count, 14 * 3);
+    ASSERT_EQ(f.packed.count, 15);
+    ASSERT_EQ(f.triangles.count, 12 * 3);
     for (int k = 0; k < f.triangles.count; ++k) {
         for (int axis = 0; axis < 3; ++axis)
             EXPECT_NEAR(std::fabs(f.triangles.data[k].position[axis]), 1.0f, 1e-6f) << k;
         EXPECT_EQ(f.triangles.data[k].r, 253 / 255.0f);
     }
     EXPECT_EQ(mesh.colours.data[1], 0x00FDFDFDu);
+}
+
+// Corners as signs: -1 or 1 per axis.
+using Corner = std::array<int, 3>;
+
+Corner cornerOf(const RenderVertex& v) {
+    Corner c;
+    for (int axis = 0; axis < 3; ++axis) c[axis] = v.position[axis] > 0 ? 1 : -1;
+    return c;
+}
+
+TEST(MeshBuilding, CubeIsClosedAndEveryTriangleFacesOutward) {
+    for (int normalsMode : {0, 1, 2}) {
+        SCOPED_TRACE(normalsMode);
+        MeshObjectX mesh;
+        buildCube(mesh, 3.0f, normalsMode);
+        const DynArray<RenderVertex>& t = mesh.frames.data[0].triangles;
+        ASSERT_EQ(t.count, 36);
+        // Closed with one winding: each directed edge once, and its reverse
+        // in another triangle.
+        std::map<std::pair<Corner, Corner>, int> edges;
+        std::map<std::array<int, 2>, int> perFace;  // {axis, sign}
+        for (int k = 0; k < t.count; k += 3) {
+            const float* p[3] = {t.data[k].position, t.data[k + 1].position, t.data[k + 2].position};
+            float e1[3], e2[3], n[3], mid[3];
+            for (int axis = 0; axis < 3; ++axis) {
+                e1[axis] = p[1][axis] - p[0][axis];
+                e2[axis] = p[2][axis] - p[0][axis];
+                mid[axis] = (p[0][axis] + p[1][axis] + p[2][axis]) / 3;
+            }
+            n[0] = e1[1] * e2[2] - e1[2] * e2[1];
+            n[1] = e1[2] * e2[0] - e1[0] * e2[2];
+            n[2] = e1[0] * e2[1] - e1[1] * e2[0];
+            // On a face of the cube, clockwise from outside: the mesh
+            // model's front.
+            int faceAxis = -1;
+            for (int axis = 0; axis < 3; ++axis)
+                if (n[axis] != 0) {
+                    EXPECT_EQ(faceAxis, -1) << "triangle " << k / 3 << " lies on one face";
+                    faceAxis = axis;
+                }
+            ASSERT_NE(faceAxis, -1) << "triangle " << k / 3 << " has an area";
+            EXPECT_LT(n[faceAxis] * mid[faceAxis], 0.0f) << "triangle " << k / 3 << " faces outward";
+            EXPECT_NEAR(std::fabs(mid[faceAxis]), 1.5f, 1e-6f) << "triangle " << k / 3 << " is on the surface";
+            ++perFace[{faceAxis, mid[faceAxis] > 0 ? 1 : -1}];
+            for (int i = 0; i < 3; ++i) ++edges[{cornerOf(t.data[k + i]), cornerOf(t.data[k + (i + 1) % 3])}];
+        }
+        EXPECT_EQ(perFace.size(), 6u);
+        for (const auto& face : perFace) EXPECT_EQ(face.second, 2);
+        EXPECT_EQ(edges.size(), 36u);
+        for (const auto& edge : edges) {
+            EXPECT_EQ(edge.second, 1);
+            EXPECT_EQ(edges.count({edge.first.second, edge.first.first}), 1u) << "every edge is shared";
+        }
+        // Computed normals point out of the cube, as the faces do.
+        if (normalsMode == 0) continue;
+        for (int k = 0; k < t.count; ++k) {
+            const RenderVertex& v = t.data[k];
+            float dot = 0;
+            for (int axis = 0; axis < 3; ++axis) dot += v.normal[axis] * v.position[axis];
+            EXPECT_GT(dot, 0.0f) << "entry " << k;
+        }
+    }
+}
+
+TEST(MeshBuilding, TheStreamStopsAtItsCap) {
+    MeshObjectX mesh;
+    beginMeshBuild(mesh, 1);
+    // Grown 128 entries at a time the stream would be copied some 2,000
+    // times on the way; one block keeps the test quick.
+    mesh.frames.data[0].polygonStream.reserve(BUILD_MAX_STREAM_ENTRIES);
+    for (int32_t i = 1; i < BUILD_MAX_STREAM_ENTRIES - 1; ++i) ASSERT_TRUE(addBuildVertex(mesh, float(i), 0, 0, 0, 0, 0));
+    EXPECT_TRUE(addBuildGroup(mesh, 0));
+    EXPECT_FALSE(addBuildVertex(mesh, 1, 2, 3, 0, 0, 0));
+    EXPECT_FALSE(addBuildGroup(mesh, 2));
+    const DynArray<RenderVertex>& s = mesh.frames.data[0].polygonStream;
+    ASSERT_EQ(s.count, BUILD_MAX_STREAM_ENTRIES);
+    EXPECT_EQ(s.data[s.count - 1].colour, MARKER_LIST);
+    EXPECT_EQ(s.data[s.count - 2].position[0], float(BUILD_MAX_STREAM_ENTRIES - 2));
 }
 
 }  // namespace

@@ -213,7 +213,7 @@ TEST_F(BinaryFiles, SaveReplacesTheFileWhole) {
     MeshObjectX mesh;
     buildCube(mesh, 1.0f, 2);
     ASSERT_EQ(mesh.save("obj.vxm"), 1);
-    EXPECT_EQ(readFile("obj.vxm").size(), VXM_HEADER_BYTES + 4 * 2 + 8 * 17 + VXM_FRAME_HEADER_BYTES + 8 * 17);
+    EXPECT_EQ(readFile("obj.vxm").size(), VXM_HEADER_BYTES + 4 * 2 + 8 * 15 + VXM_FRAME_HEADER_BYTES + 8 * 15);
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"obj.vxm"});
 }
 
