@@ -14,8 +14,10 @@
 // takes world points into the mesh's space. orthonormal: the upper-left
 // 3 x 3 is a rotation (its columns unit and orthogonal within 1e-5), and the
 // inverse is the transpose; otherwise the general inverse. invertible false
-// (a zero determinant) makes every query answer no hit. largestScale is the
-// longest of the three columns.
+// (a zero determinant, or an inverse that is not finite) makes every query
+// answer no hit. largestScale bounds how far m stretches any vector: the
+// root of the upper-left 3 x 3's squared entries (a skew matrix stretches
+// some vector more than its longest column).
 struct QueryPlacement {
     float m[16];
     float inverse[16];
@@ -32,6 +34,10 @@ bool makeQueryPlacement(const float m[16], QueryPlacement& q);
 void invertRigidMatrix(float m[16]);
 // p := m x (p, 1), the w row dropped.
 void transformPointByMatrix(const float m[16], Point3& p);
+
+// The frame (compared unsigned) is inside the mesh and its triangle list
+// holds at least one triangle.
+bool meshHasQueryFrame(const MeshObjectX& mesh, uint32_t frame);
 
 // The per-mesh queries: 0 (or distance 0) when the frame (compared unsigned)
 // is outside the mesh, its triangle list holds 2 entries or fewer, or the

@@ -68,8 +68,12 @@ Point3 linePlaneIntersection(const Point3& normal, const Point3 segment[2], floa
 // 1 when some edge of the polygon passes nearer than r to the centre.
 int sphereTouchesPolygonEdge(const Point3& centre, const Point3* corners, int32_t count, float r);
 
+// The half-angle in radians of a cone given in degrees: held to [0, 90],
+// NaN counting as 0 (past 90 the squared tests would describe the mirror
+// cone).
+float coneHalfAngle(float degrees);
+
 // 1 when the sphere (centre c, radius r) reaches the cone with apex o, unit
-// axis a and half-angle degrees, held to [0, 90] (NaN counts as 0): the
-// exact distance to the cone's surface, or to its apex behind it, is at
-// most r.
+// axis a and half-angle degrees (coneHalfAngle): the exact distance to the
+// cone's surface, or to its apex behind it, is at most r.
 int sphereTouchesCone(const Point3& apex, const Point3& axis, float degrees, const Point3& c, float r);

@@ -27,7 +27,7 @@ if [ "$mode" = all ]; then
     golang-1.19-src golang-golang-x-image-dev gdk-pixbuf-tests
     libsdl-gfx1.2-dev libsdl-image1.2-dev
     valgrind
-    libboost-graph-dev
+    libboost-graph-dev libcgal-dev
     libassimp5 libirrlicht1.8
     g++-arm-linux-gnueabi qemu-user util-linux patchelf
   )
