@@ -16,6 +16,7 @@
 #include "runtime/settings.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 namespace {
 
