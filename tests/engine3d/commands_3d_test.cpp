@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -231,6 +232,113 @@ TEST_F(Commands3dTest, GetFaceNumbersFacesOverTheMeshesInOrder) {
             for (int j = 0; j < 9; ++j) EXPECT_EQ(*none.element(c, j), 0.0);
     }
     EXPECT_EQ(cmdCountFaces(7), 10);
+}
+
+// Lit pixels' column range, row range and mean column; all -1 when none.
+struct LitBounds {
+    int left = -1, right = -1, top = -1, bottom = -1;
+    double centreX = -1;
+};
+LitBounds litBounds(const Frame& f, uint16_t only = 0) {
+    LitBounds b;
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const uint16_t c = f[y * 320 + x];
+            if (c == 0 || (only != 0 && c != only)) continue;
+            if (n++ == 0) b.left = b.right = x, b.top = b.bottom = y;
+            b.left = std::min(b.left, x), b.right = std::max(b.right, x);
+            b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
+            sum += x;
+        }
+    if (n > 0) b.centreX = sum / n;
+    return b;
+}
+
+TEST_F(Commands3dTest, DrawCommandsTruncateTheFrameAndTakeAnyNonZeroBlendAsBlending) {
+    // A single object of five frames, frame f one square at x = f - 3.
+    ObjectSlot& single = *scene->slot(1);
+    single.meshes.add(MeshObjectX());
+    for (int f = 0; f < 5; ++f) {
+        FrameGroup& frame = addEmptyFrame(single.meshes.data[0].frames);
+        const float x = float(f - 3);
+        frame.polygonStream.add(streamMarker(MARKER_STRIP));
+        for (float dy : {-0.5f, 0.5f})
+            for (float dx : {-0.5f, 0.5f}) frame.polygonStream.add(streamVertex(x + dx, dy, 0));
+    }
+    MeshObjectX& m = single.meshes.data[0];
+    m.packFrames();
+    m.compile();
+    m.computeBounds();
+    single.exists = 1;
+    // Object x maps to column (x + 4) x 40.
+    cmdDrawObject(1, 3.9);
+    EXPECT_NEAR(litBounds(presented()).centreX, 160, 2);
+
+    // The same mesh as the one part of a scene: a scene blends only with
+    // the flag, and then wraps the factor (1.5 is half-way from 0 to 1);
+    // without it 1.5 reaches past frame 1.
+    ObjectSlot& part = *scene->slot(2);
+    part.meshes.add(MeshObjectX());
+    part.meshes.data[0].assign(m);
+    part.meshes.data[0].compile();
+    part.meshes.data[0].computeBounds();
+    part.exists = 1;
+    part.isScene = 1;
+    struct {
+        double blend;
+        double column;
+    } rows[] = {{0.0001, 60}, {-2, 60}, {NaN, 60}, {0, 100}};
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.blend);
+        cmdDrawObjectBlend(2, 0, 1, 1.5, r.blend);
+        EXPECT_NEAR(litBounds(presented()).centreX, r.column, 2);
+    }
+}
+
+TEST_F(Commands3dTest, BoxCommandTakesWidthAcrossAndDeepAndHeightUp) {
+    singleObject(3, 1);  // a square of side 2 about the origin in z = 0
+    struct {
+        double x, y, z;
+        double hit;
+    } rows[] = {{1.9, 0, 0, 1}, {2.1, 0, 0, 0}, {0, 2.9, 0, 1}, {0, 3.1, 0, 0},
+                {0, 0, 0.9, 1}, {0, 0, 1.1, 0}, {-1.9, -2.9, 0.9, 1}};
+    for (auto& r : rows) EXPECT_EQ(cmdCollideBox(3, 0, r.x, r.y, r.z, 2, 4), r.hit) << r.x << " " << r.y << " " << r.z;
+
+    // The debug view of a miss: a green box 2 wide and 4 high, one pixel per
+    // 1/40 of a unit, about (-2.5, 0, 0).
+    debugSetting = 1;
+    EXPECT_EQ(cmdCollideBox(3, 0, -2.5, 0, 0, 2, 4), 0);
+    const LitBounds green = litBounds(presented(), 0x07E0);
+    EXPECT_NEAR(green.left, 20, 1);
+    EXPECT_NEAR(green.right, 100, 1);
+    EXPECT_NEAR(green.top, 40, 1);
+    EXPECT_NEAR(green.bottom, 200, 1);
+    // A hit is red.
+    EXPECT_EQ(cmdCollideBox(3, 0, -1.5, 0, 0, 2, 4), 1);
+    EXPECT_GT(litBounds(presented(), 0xF800).left, -1);
+}
+
+TEST_F(Commands3dTest, RayCommandReturnsTheDistanceAndDrawsItsLine) {
+    singleObject(3, 1);
+    debugSetting = 1;
+    // From z 5 toward the square: 5 along a unit direction, 5 as well along
+    // a long one (the distance is along the direction made unit).
+    EXPECT_NEAR(cmdCollideRay(3, 0, 0.5, 0.5, 5, 0, 0, -1), 5, 1e-5);
+    presented();
+    EXPECT_NEAR(cmdCollideRay(3, 0, 0.5, 0.5, 5, 0, 0, -8), 5, 1e-5);
+    presented();
+    // A miss across the screen: a red line from x -3.5 to the right edge.
+    EXPECT_EQ(cmdCollideRay(3, 0, -3.5, 2, 0, 1, 0, 0), 0);
+    const LitBounds red = litBounds(presented(), 0xF800);
+    EXPECT_NEAR(red.left, 20, 1);
+    EXPECT_EQ(red.right, 319);
+    EXPECT_NEAR(red.top, 40, 1);
+    EXPECT_EQ(red.bottom, red.top);
+    // A zero direction finds nothing and draws nothing.
+    EXPECT_EQ(cmdCollideRay(3, 0, 0, 0, 5, 0, 0, 0), 0);
+    EXPECT_EQ(litBounds(presented()).left, -1);
 }
 
 TEST_F(Commands3dTest, NumberConversionsOfTheCommands) {
