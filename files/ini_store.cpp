@@ -185,10 +185,7 @@ void IniStore::release() {
 
 void IniStore::load(const RtString& name) {
     RtText given(name.cStr());
-    dirty = 0;
-    release();
-    sections.firstCapacity = LOADED_SECTIONS_FIRST;
-    sections.growBy = LOADED_SECTIONS_STEP;
+    startLoading();
     fileName.assign(given.get());
 
     // The archive may hand back a temporary path, which the next lookup
@@ -202,11 +199,15 @@ void IniStore::load(const RtString& name) {
 }
 
 void IniStore::loadFile(const char* path) {
+    startLoading();
+    readSections(path);
+}
+
+void IniStore::startLoading() {
     dirty = 0;
     release();
     sections.firstCapacity = LOADED_SECTIONS_FIRST;
     sections.growBy = LOADED_SECTIONS_STEP;
-    readSections(path);
 }
 
 void IniStore::readSections(const char* path) {

@@ -56,6 +56,8 @@ struct IniStore {
     uint8_t dirty;      // 1 after any change since the last load
 
 private:
+    // Empty, not dirty, with the loader's growth for the sections.
+    void startLoading();
     // Parses the file at path (read as it is) into sections.
     void readSections(const char* path);
 };

@@ -21,6 +21,7 @@ harnesses=(
   "http_response      tests/network/corpus/http_response"
   "frame              tests/network/corpus/frame"
   "mesh_reader        tests/engine3d/corpus/mesh_reader"
+  "scene_reader       tests/engine3d/corpus/scene_reader"
 )
 
 WOBBET_EXTRA_PACKAGES="clang ${WOBBET_EXTRA_PACKAGES:-}" "$top/scripts/setup.sh"
