@@ -183,7 +183,8 @@ TEST(MeshBuilding, TheStreamStopsAtItsCap) {
     // Grown 128 entries at a time the stream would be copied some 2,000
     // times on the way; one block keeps the test quick.
     mesh.frames.data[0].polygonStream.reserve(BUILD_MAX_STREAM_ENTRIES);
-    for (int32_t i = 1; i < BUILD_MAX_STREAM_ENTRIES - 1; ++i) ASSERT_TRUE(addBuildVertex(mesh, float(i), 0, 0, 0, 0, 0));
+    for (int32_t i = 1; i < BUILD_MAX_STREAM_ENTRIES - 1; ++i)
+        ASSERT_TRUE(addBuildVertex(mesh, float(i), 0, 0, 0, 0, 0));
     EXPECT_TRUE(addBuildGroup(mesh, 0));
     EXPECT_FALSE(addBuildVertex(mesh, 1, 2, 3, 0, 0, 0));
     EXPECT_FALSE(addBuildGroup(mesh, 2));

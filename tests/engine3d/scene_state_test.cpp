@@ -10,6 +10,7 @@
 #include "runtime/lifecycle.h"
 #include "tests/engine3d/mesh_test_support.h"
 #include "tests/engine3d/scene_fixture.h"
+#include "tests/engine3d/slot_textures.h"
 
 #include <gtest/gtest.h>
 
@@ -49,13 +50,7 @@ void fillSlot(Vantrel3D& scene, int32_t n, int meshes, int textures) {
         s.meshes.add(MeshObjectX());
         addTriangleFrames(s.meshes.data[s.meshes.count - 1], 1);
     }
-    for (int i = 0; i < textures; ++i) {
-        unsigned int name = 0;
-        glGenTextures(1, &name);
-        glBindTexture(GL_TEXTURE_2D, name);
-        s.textureIds.add(static_cast<int32_t>(name));
-    }
-    glBindTexture(GL_TEXTURE_2D, 0);
+    addSlotTextures(s, textures);
     s.exists = 1;
     s.isScene = meshes > 1 || textures > 0 ? 1 : 0;
 }
