@@ -8,7 +8,7 @@
 
 namespace {
 
-// How far MᵀM may stray from the identity for the transpose to serve as the
+// How far M^T M may stray from the identity for the transpose to serve as the
 // inverse's rotation part.
 constexpr float ORTHONORMAL_TOLERANCE = 1e-5f;
 
