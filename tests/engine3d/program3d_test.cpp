@@ -252,7 +252,9 @@ TEST_F(Program3d, SceneBlendedHalfWayMatchesMesaAndFogChangesNoPixel) {
     expectLikeMesa(run->frames[1], mesaFrame({{textured, nullptr}, {moving, nullptr}}), "scene");
     // Half-way is x 1.5: between the frames, not on either.
     const Triangles first = frameTriangles(loaded(file("part2.vxm")), 0);
-    EXPECT_NE(run->frames[1], mesaFrame({{textured, nullptr}, {first, nullptr}}));
+    const Frame unblended = mesaFrame({{textured, nullptr}, {first, nullptr}});
+    ASSERT_EQ(unblended.size(), run->frames[1].size());
+    EXPECT_GT(frame_compare::compare(run->frames[1], unblended, 2).unexplained, 3 * W * H / 1000);
     EXPECT_TRUE(run->frames[2] == run->frames[1]) << "fog changed pixels";
 }
 
