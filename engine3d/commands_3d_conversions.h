@@ -1,8 +1,11 @@
 // How the 3D commands turn the language's values into the scene state's
-// arguments and decide whether there is anything to act on.
+// arguments, decide whether there is anything to act on, and bind the
+// texture selection.
 #pragma once
 
 #include "engine3d/scene_state.h"
+#include "engine3d/texture_selection_3d.h"
+#include "graphics2d/graphics_context.h"
 #include "graphics2d/command_conversions.h"
 #include "renderer/context.h"
 
@@ -20,3 +23,9 @@ inline uint8_t commandFlag(double v) { return v != 0.0 ? 1 : 0; }
 // The scene state when it and a renderer context are there to draw with:
 // every renderer call needs a current context.
 inline Vantrel3D* drawingScene() { return getCurrentContext() != nullptr ? scene3d : nullptr; }
+
+// The 3D draw commands' sprite selection made the context's texture.
+inline void bindTextureSelection(OpenGLVantrel* context) {
+    if (context != nullptr)
+        context->bindSpriteTexture(textureSelection3d.base, textureSelection3d.second, textureSelection3d.parameter);
+}

@@ -7,9 +7,7 @@
 #include "engine3d/collision_geometry.h"
 #include "engine3d/commands_3d_conversions.h"
 #include "engine3d/debug_shapes.h"
-#include "engine3d/texture_selection_3d.h"
 #include "files/archive.h"
-#include "graphics2d/graphics_context.h"
 #include "runtime/errors.h"
 #include "runtime/settings.h"
 #include "values/dim_array.h"
@@ -24,11 +22,6 @@ constexpr uint32_t OBJECT_PATH_CAPACITY = 1024;
 
 constexpr uint32_t DEBUG_HIT_COLOUR = 0x0000FF;
 constexpr uint32_t DEBUG_MISS_COLOUR = 0x00FF00;
-
-void bindSelection(const Vantrel3D& s) {
-    if (s.context != nullptr)
-        s.context->bindSpriteTexture(textureSelection3d.base, textureSelection3d.second, textureSelection3d.parameter);
-}
 
 uint32_t debugColour(int hit) { return hit != 0 ? DEBUG_HIT_COLOUR : DEBUG_MISS_COLOUR; }
 int16_t debugWidth(int hit) { return hit != 0 ? 1 : 5; }
@@ -61,7 +54,7 @@ void cmdDrawObject(double n, double frame) {
     const int32_t slot = commandSlot(n);
     Vantrel3D* s = drawingScene();
     if (slot < 0 || s == nullptr) return;
-    bindSelection(*s);
+    bindTextureSelection(s->context);
     const int32_t f = commandInt(frame);
     s->drawObject(slot, f, f, 0.0f, 0);
 }
@@ -70,7 +63,7 @@ void cmdDrawObjectBlend(double n, double a, double b, double factor, double blen
     const int32_t slot = commandSlot(n);
     Vantrel3D* s = drawingScene();
     if (slot < 0 || s == nullptr) return;
-    bindSelection(*s);
+    bindTextureSelection(s->context);
     s->drawObject(slot, commandInt(a), commandInt(b), commandFloat(factor), commandFlag(blend));
 }
 

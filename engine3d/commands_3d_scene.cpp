@@ -12,15 +12,6 @@
 
 int32_t rememberedCullMode = 0;
 
-namespace {
-
-void bindSelection(OpenGLVantrel* context) {
-    if (context != nullptr)
-        context->bindSpriteTexture(textureSelection3d.base, textureSelection3d.second, textureSelection3d.parameter);
-}
-
-}  // namespace
-
 void cmdSetup3d(double nearPlane, double farPlane, double fov) {
     Vantrel3D* s = drawingScene();
     if (s == nullptr) return;
@@ -32,7 +23,7 @@ void cmdSetup3d(double nearPlane, double farPlane, double fov) {
     s->lightMask = 0;
     textureSelection3d.base = -1;
     textureSelection3d.second = -1;
-    bindSelection(s->context);
+    bindTextureSelection(s->context);
 }
 
 void cmdClearDepth() {
@@ -133,7 +124,7 @@ void cmdNormalsMode(double v) {
 void cmdSetTextures3d(double base, double second) {
     textureSelection3d.base = commandInt(base);
     textureSelection3d.second = commandInt(second);
-    if (getCurrentContext() != nullptr) bindSelection(graphicsContext);
+    if (getCurrentContext() != nullptr) bindTextureSelection(graphicsContext);
 }
 
 void cmdSetTextureOffset3d(double u, double v) {
