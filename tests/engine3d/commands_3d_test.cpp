@@ -443,7 +443,7 @@ TEST_F(Commands3dTest, MultMatrixTakesOnlyAOneDimensionalArrayOfSixteen) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(scene->transforms[0].pending[0][i], float(i + 1));
 }
 
-TEST_F(Commands3dTest, SetupClearsTheLightMaskWhileTheRenderersLightsStayOn) {
+TEST_F(Commands3dTest, LightAndFogCommandsAndWhatSetupResets) {
     cmdSetup3d(1, 1000, 60);
     cmdLight(9, 0xFFFFFF, 0, 0, 5, 0, 0, -1, 180);  // 9 is light 1
     EXPECT_EQ(scene->lightMask, 2);
@@ -458,6 +458,20 @@ TEST_F(Commands3dTest, SetupClearsTheLightMaskWhileTheRenderersLightsStayOn) {
     EXPECT_EQ(textureSelection3d.second, -1);
     EXPECT_NE(getCurrentContext()->light_sources[1].enabled, 0);
     EXPECT_EQ(getCurrentContext()->lighting_on, 0);
+    // The debug setting is the light's debug argument: a spot's mark is a
+    // point and a line.
+    auto begins = [](const Records& r) {
+        std::vector<int32_t> modes;
+        for (const auto& record : r)
+            if (record[0] == OP_Begin) modes.push_back(record[1]);
+        return modes;
+    };
+    const Records quiet = compiledRecords(GL_COMPILE, [] { cmdLight(2, 0xFFFFFF, 0, 0, 5, 0, 0, -1, 45); });
+    debugSetting = 1;
+    const Records marked = compiledRecords(GL_COMPILE, [] { cmdLight(2, 0xFFFFFF, 0, 0, 5, 0, 0, -1, 45); });
+    debugSetting = 0;
+    EXPECT_TRUE(begins(quiet).empty());
+    EXPECT_EQ(begins(marked), (std::vector<int32_t>{GL_POINTS, GL_LINES}));
     // Fog: a negative colour is black fog on, 2^32 - 1 is off.
     const Records on = compiledRecords(GL_COMPILE, [] { cmdFog(-1, 0, 0, 0); });
     const Records off = compiledRecords(GL_COMPILE, [] { cmdFog(4294967295.0, 0, 0, 0); });
