@@ -8,6 +8,8 @@
 
 #include <dlfcn.h>
 
+#include <initializer_list>
+
 class GluOracle {
 public:
     GluOracle() {

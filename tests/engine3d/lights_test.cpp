@@ -9,6 +9,7 @@
 #include "renderer/context.h"
 #include "renderer/fixed_point.h"
 #include "renderer/gl.h"
+#include "tests/engine3d/compiled_records.h"
 #include "tests/engine3d/scene_fixture.h"
 #include "tests/engine3d/sphere_mesh.h"
 #include "tests/renderer/mesa_gl.h"
@@ -450,32 +451,6 @@ TEST_F(SceneLights, FogChangesNoPixel) {
     const Frame clear = drawLit(false), fogged = drawLit(true);
     EXPECT_GT(differing(clear, Frame(clear.size(), 0)), 25000);
     EXPECT_EQ(differing(clear, fogged), 0);
-}
-
-// The records a display list compiled around `calls` in `mode` holds, each
-// as its op code followed by its arguments' integer cells.
-using Records = std::vector<std::vector<int32_t>>;
-
-template <class Calls>
-Records compiledRecords(int mode, const Calls& calls) {
-    const int list = glGenLists(1);
-    glNewList(list, mode);
-    calls();
-    glEndList();
-    Records records;
-    const GLParam* p = gl()->list_table[list]->first->cells;
-    while (p->op != OP_EndList) {
-        if (p->op == OP_NextBuffer) {
-            p = static_cast<const OpBlock*>(p[1].p)->cells;
-            continue;
-        }
-        std::vector<int32_t> record{static_cast<int32_t>(p->op)};
-        for (int a = 1; a < opParamCounts[p->op]; ++a) record.push_back(p[a].i);
-        records.push_back(record);
-        p += opParamCounts[p->op];
-    }
-    glDeleteLists(list, 1);
-    return records;
 }
 
 TEST_F(SceneLights, SetFogSwitchesTheRenderersFogOnAndOff) {

@@ -4,6 +4,7 @@
 #include "renderer/gl.h"
 #include "renderer/texture.h"
 #include "runtime/lifecycle.h"
+#include "tests/renderer/frame_compare.h"
 #include "tests/renderer/mesa_gl.h"
 
 #include <climits>
@@ -96,35 +97,12 @@ Frame mesaFrame(bool yDown, int mode, const std::vector<OracleVertex>& vertices,
     return mesa.pixels();
 }
 
-namespace {
-
-bool closeColour(uint16_t a, uint16_t b) {
-    return std::abs((a >> 11) - (b >> 11)) <= 1 && std::abs(((a >> 5) & 63) - ((b >> 5) & 63)) <= 1 &&
-           std::abs((a & 31) - (b & 31)) <= 1;
-}
-
-bool nearby(const Frame& frame, int x, int y, uint16_t value, int radius) {
-    for (int dy = -radius; dy <= radius; ++dy)
-        for (int dx = -radius; dx <= radius; ++dx) {
-            const int u = x + dx, v = y + dy;
-            if (u >= 0 && u < 320 && v >= 0 && v < 240 && closeColour(frame[v * 320 + u], value)) return true;
-        }
-    return false;
-}
-
-}  // namespace
-
 FrameDifference compareFrames(const Frame& ours, const Frame& theirs, int radius) {
+    const frame_compare::Difference c = frame_compare::compare(ours, theirs, radius);
     FrameDifference d;
-    for (int y = 0; y < 240; ++y)
-        for (int x = 0; x < 320; ++x) {
-            const uint16_t a = ours[y * 320 + x], b = theirs[y * 320 + x];
-            if (a != 0 || b != 0) ++d.lit;
-            if (closeColour(a, b)) continue;
-            if (nearby(theirs, x, y, a, radius) && nearby(ours, x, y, b, radius)) continue;
-            if (d.unexplained++ == 0)
-                d.first = std::to_string(x) + "," + std::to_string(y) + " ours " + std::to_string(a) + " mesa " +
-                          std::to_string(b);
-        }
+    for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
+        if (ours[i] != 0 || theirs[i] != 0) ++d.lit;
+    d.unexplained = c.unexplained;
+    d.first = c.where;
     return d;
 }

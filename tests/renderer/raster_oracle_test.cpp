@@ -8,6 +8,7 @@
 //    last row, so edges on the right and at the bottom are one pixel wider;
 //  - flat colour comes from the lowest vertex on screen, not the last one;
 //  - the clear colour is the floor of the channel, not the nearest value.
+#include "tests/renderer/frame_compare.h"
 #include "mesa_oracle.h"
 
 #include <algorithm>
@@ -26,43 +27,9 @@ namespace {
 
 constexpr int W = 320, H = 240;
 
-bool closeColour(uint16_t a, uint16_t b, int steps = 1) {
-    return std::abs((a >> 11) - (b >> 11)) <= steps && std::abs(((a >> 5) & 63) - ((b >> 5) & 63)) <= steps &&
-           std::abs((a & 31) - (b & 31)) <= steps;
-}
-
-struct Difference {
-    int differing = 0;    // pixels whose colours are not within one step
-    int unexplained = 0;  // of those, pixels with no close colour within the radius in the other frame
-    std::string where;    // the first unexplained pixel
-    std::vector<std::pair<int, int>> positions;  // of the unexplained pixels
-};
-
-bool nearby(const std::vector<uint16_t>& frame, int x, int y, uint16_t value, int radius) {
-    for (int dy = -radius; dy <= radius; ++dy)
-        for (int dx = -radius; dx <= radius; ++dx) {
-            int u = x + dx, v = y + dy;
-            if (u >= 0 && u < W && v >= 0 && v < H && closeColour(frame[v * W + u], value)) return true;
-        }
-    return false;
-}
-
-Difference compare(const std::vector<uint16_t>& ours, const std::vector<uint16_t>& mesa, int radius) {
-    Difference d;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            uint16_t a = ours[y * W + x], b = mesa[y * W + x];
-            if (closeColour(a, b)) continue;
-            ++d.differing;
-            if (!nearby(mesa, x, y, a, radius) || !nearby(ours, x, y, b, radius)) {
-                d.positions.push_back({x, y});
-                if (d.unexplained++ == 0)
-                    d.where = std::to_string(x) + "," + std::to_string(y) + " ours " + std::to_string(a) + " mesa " +
-                              std::to_string(b);
-            }
-        }
-    return d;
-}
+using frame_compare::closeColour;
+using frame_compare::compare;
+using frame_compare::Difference;
 
 class RasterOracle : public MesaOracle {
 protected:
