@@ -57,6 +57,31 @@ TEST(CollisionGeometry, BoxAgainstTriangle) {
         EXPECT_EQ(boxIntersectsTriangle(k.c, k.a0, k.a1, k.a2, k.t.v[0], k.t.v[1], k.t.v[2]), k.expected) << k.name;
 }
 
+// Boxes that the box command makes with a height or a width of 0: a flat
+// square, a segment, a point. Against a triangle in the same plane only
+// axes lying in that plane can separate them: the box's sides, and the
+// triangle's edge normals within the plane.
+TEST(CollisionGeometry, DegenerateBoxAgainstTrianglesInItsPlane) {
+    const Point3 O = {0, 0, 0}, W = {0.5f, 0, 0}, D = {0, 0, 0.5f}, H = {0, 0.5f, 0};
+    const BoxCase cases[] = {
+        // Height 0: the square |x|, |z| <= 0.5 in the plane y = 0.
+        {"square, triangle beside it along x", O, W, D, O, {{{5, 0, 0}, {6, 0, 0}, {5, 0, 1}}}, 0},
+        {"square, triangle beside it along z", O, W, D, O, {{{0, 0, 5}, {1, 0, 5}, {0, 0, 6}}}, 0},
+        // x + z = 2 lies beyond the square's corner at 1; x and z overlap.
+        {"square, only a triangle edge's normal separates", O, W, D, O, {{{0, 0, 2}, {2, 0, 0}, {2, 0, 2}}}, 0},
+        {"square, triangle overlapping it", O, W, D, O, {{{0.25f, 0, 0}, {6, 0, 0}, {0.25f, 0, 1}}}, 1},
+        {"square, triangle crossing the plane inside it", O, W, D, O, {{{0, -1, 0}, {0.2f, 1, 0}, {0, 1, 0.2f}}}, 1},
+        // Width 0: the segment |y| <= 0.5 on the y axis, and a triangle
+        // in the plane z = 0 beside it.
+        {"segment, triangle beside it", O, O, O, H, {{{2, -1, 0}, {3, -1, 0}, {2, 1, 0}}}, 0},
+        {"segment, triangle across it", O, O, O, H, {{{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}}}, 1},
+        // Width and height 0: a point in the triangle's plane, outside it.
+        {"point beside the triangle", {30, 0, 0}, O, O, O, FLOOR, 0},
+    };
+    for (const BoxCase& k : cases)
+        EXPECT_EQ(boxIntersectsTriangle(k.c, k.a0, k.a1, k.a2, k.t.v[0], k.t.v[1], k.t.v[2]), k.expected) << k.name;
+}
+
 struct SegmentCase {
     const char* name;
     Triangle t;
@@ -439,6 +464,38 @@ TEST_F(CollisionScene, ConeBoundKeepsSpheresThatTouch) {
     ASSERT_LT(f.centre[0], 0.0f);
     EXPECT_EQ(scene->collideCone(2, 0, 0, 0, 0, 1, 0, 0, 80), 1.0f);
     EXPECT_EQ(scene->collideCone(2, 0, 0, 0, 0, 1, 0, 0, 75), 0.0f);
+}
+
+TEST_F(CollisionScene, FlatBoxBesideACoplanarFloorMisses) {
+    // A floor in the plane y = 0 (corners (-10, -10), (10, -10), (0, 10) in
+    // x, z). A box of height 0 on that plane, well outside the floor but
+    // inside its bounding sphere, touches nothing.
+    addTriangleMesh(*scene, 7, {{{{-10, 0, -10}, {10, 0, -10}, {0, 0, 10}}}});
+    const Point3 w = {0.5f, 0, 0}, d = {0, 0, 0.5f}, h = {0, 0, 0};
+    EXPECT_EQ(scene->collideBox(7, 0, {0, 0, 0}, w, d, h), 1);
+    EXPECT_EQ(scene->collideBox(7, 0, {8, 0, 8}, w, d, h), 0);
+    EXPECT_EQ(scene->collideBox(7, 0, {-8, 0, 8}, w, d, h), 0);
+    // The same boxes with a height of 0.1 miss already.
+    const Point3 tall = {0, 0.05f, 0};
+    EXPECT_EQ(scene->collideBox(7, 0, {8, 0, 8}, w, d, tall), 0);
+}
+
+TEST_F(CollisionScene, SphereOverTheFaceOfASmallTriangleHits) {
+    // The floor shrunk 2000 times (corners 0.005 from the origin), either
+    // in the mesh itself or by the slot's scale. A sphere of radius 0.0015
+    // whose centre is 0.001 above the origin reaches the face; every edge
+    // is more than 0.0024 away and no corner lies inside it.
+    const float k = 0.0005f;
+    const Triangle small = {{k * FLOOR.v[0], k * FLOOR.v[1], k * FLOOR.v[2]}};
+    addTriangleMesh(*scene, 1, {small});
+    addTriangleMesh(*scene, 2, {FLOOR});
+    EXPECT_EQ(scene->collideSphere(1, 0, 0.0015f, 0, 0, 0.001f), 1) << "small in the mesh";
+    scene->scale(k, k, k);
+    EXPECT_EQ(scene->collideSphere(2, 0, 0.0015f, 0, 0, 0.001f), 1) << "small by the slot's scale";
+    // Lower than its height above the face, it misses in both.
+    EXPECT_EQ(scene->collideSphere(2, 0, 0.0009f, 0, 0, 0.001f), 0);
+    scene->resetTransforms();
+    EXPECT_EQ(scene->collideSphere(1, 0, 0.0009f, 0, 0, 0.001f), 0);
 }
 
 TEST_F(CollisionScene, ConeFromTheSceneRunsThroughARotatedSlot) {
