@@ -46,10 +46,16 @@ int boxIntersectsTriangle(const Point3& c, const Point3& a0, const Point3& a1, c
     const Point3 edges[3] = {v1 - v0, v2 - v1, v0 - v2};
     const Point3 halfAxes[3] = {a0, a1, a2};
     // The faces of a skew box are spanned by two half-axes each.
-    Point3 axes[13] = {cross(a1, a2), cross(a2, a0), cross(a0, a1), cross(edges[0], v2 - v0)};
+    const Point3 normal = cross(edges[0], v2 - v0);
+    Point3 axes[19] = {cross(a1, a2), cross(a2, a0), cross(a0, a1), normal};
     int k = 4;
     for (const Point3& a : halfAxes)
         for (const Point3& e : edges) axes[k++] = cross(a, e);
+    // A box of width or height 0 is flat (or a segment, or a point), and its
+    // face normals and edge products vanish or stand across the triangle's
+    // plane; the directions in that plane across each edge separate it then.
+    for (const Point3& e : edges) axes[k++] = cross(normal, e);
+    for (const Point3& a : halfAxes) axes[k++] = cross(normal, a);
     for (const Point3& axis : axes)
         if (separates(axis, c, a0, a1, a2, v0, v1, v2)) return 0;
     return 1;
@@ -78,7 +84,11 @@ float segmentTriangleHit(const Point3& v0, const Point3& v1, const Point3& v2, c
 int spherePolygonHit(const Point3* corners, const Point3& centre, int32_t count, float r) {
     if (count < 3) return 0;
     Point3 n = cross(corners[2] - corners[0], corners[1] - corners[0]);
-    normaliseVector(n);
+    // Normalised whatever its size: left short, the centre would be
+    // projected off the plane of a small triangle and miss its face. A
+    // triangle without area keeps its zero normal and is met by its edges.
+    float length = std::sqrt(squaredLength(n));
+    if (length > 0.0f && std::isfinite(length)) n = {n.x / length, n.y / length, n.z / length};
     float s = dot(n, centre) - dot(n, corners[0]);
     if (!(std::fabs(s) < r)) return 0;
     if (pointInPolygon(centre - s * n, corners, count)) return 1;
@@ -172,7 +182,11 @@ int classifyPointPlane(const Point3& p, const Point3& normal, const Point3& onPl
 int segmentPolygonHit(const Point3* corners, const Point3 segment[2], int32_t count) {
     if (count < 3) return 0;
     Point3 n = cross(corners[2] - corners[0], corners[1] - corners[0]);
-    normaliseVector(n);
+    // Normalised whatever its size: left short, the centre would be
+    // projected off the plane of a small triangle and miss its face. A
+    // triangle without area keeps its zero normal and is met by its edges.
+    float length = std::sqrt(squaredLength(n));
+    if (length > 0.0f && std::isfinite(length)) n = {n.x / length, n.y / length, n.z / length};
     float s0 = dot(n, segment[0]) - dot(n, corners[0]);
     float s1 = dot(n, segment[1]) - dot(n, corners[0]);
     if (!((s0 > 0.0f && s1 < 0.0f) || (s0 < 0.0f && s1 > 0.0f))) return 0;
