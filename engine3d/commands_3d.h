@@ -60,7 +60,7 @@ void cmdLoadObject(const RtString& name, double n);
 void cmdSaveObject(const RtString& name, double n);
 void cmdDrawObject(double n, double frame);
 void cmdDrawObjectBlend(double n, double a, double b, double factor, double blend);
-// Culling is off while the sprite draws and back at rememberedCullMode after.
+// The sprite draws under culling mode -1 and rememberedCullMode holds after.
 void cmdDrawSprite3d(double n, double x, double y, double z, double scale);
 void cmdPrint3d(const RtString& text, double x, double y, double z, double size);
 

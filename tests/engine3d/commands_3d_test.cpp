@@ -382,7 +382,7 @@ TEST_F(Commands3dTest, NumberConversionsOfTheCommands) {
     }
 }
 
-TEST_F(Commands3dTest, SpriteDrawsWithCullingOffAndTheRememberedModeComesBack) {
+TEST_F(Commands3dTest, SpriteDrawsUnderCullingMinusOneAndTheRememberedModeComesBack) {
     loadBlocks(1, 16, 16);
     cmdCullMode(1);
     // The front-face record holds 1 for clockwise.

@@ -27,17 +27,18 @@ void startFrame() {
     cmdCamera(0, 0, 10, 0, 0, 0);
 }
 
-// Four sides as one strip, then top and bottom as strips of their own.
+// Four sides as one strip, then top and bottom as strips of their own,
+// every face wound clockwise seen from outside.
 void buildCube(double n, double h) {
     cmdMeshBegin(n);
     const double sides[10][3] = {{-h, -h, h}, {-h, h, h}, {h, -h, h},   {h, h, h},   {h, -h, -h},
                                  {h, h, -h},  {-h, -h, -h}, {-h, h, -h}, {-h, -h, h}, {-h, h, h}};
     for (const auto& p : sides) cmdMeshAddVertex(p[0], p[1], p[2], 0, 0, 0x00FFFF);
     cmdMeshNewGroup();
-    const double top[4][3] = {{-h, h, h}, {h, h, h}, {-h, h, -h}, {h, h, -h}};
+    const double top[4][3] = {{h, h, h}, {-h, h, h}, {h, h, -h}, {-h, h, -h}};
     for (const auto& p : top) cmdMeshAddVertex(p[0], p[1], p[2], 0.5, 0.25, 0xFF00FF);
     cmdMeshNewGroup();
-    const double bottom[4][3] = {{-h, -h, h}, {-h, -h, -h}, {h, -h, h}, {h, -h, -h}};
+    const double bottom[4][3] = {{-h, -h, -h}, {-h, -h, h}, {h, -h, -h}, {h, -h, h}};
     for (const auto& p : bottom) cmdMeshAddVertex(p[0], p[1], p[2], 0.75, 1, 0xFFFF00);
     cmdMeshEnd();
 }

@@ -186,7 +186,9 @@ protected:
         const std::string program = r.folder.file("program3d");
         copyFileWithMode(PROGRAM3D, program);
         // The ship: red behind, blue in front, overlapping.
-        saveSquares(r.folder.file("ship.vxm"), {{{-0.5f, -0.3f, 0, 1, 0x0000FF}, {0.6f, 0.4f, 1, 1, 0xFF0000}}});
+        // The nearer blue square comes first, so only the depth test puts it
+        // in front where the two overlap.
+        saveSquares(r.folder.file("ship.vxm"), {{{0.6f, 0.4f, 1, 1, 0xFF0000}, {-0.5f, -0.3f, 0, 1, 0x0000FF}}});
         // The scene: a textured square and a green one that moves along x.
         saveSquares(r.folder.file("part1.vxm"), {{{-2, 2, 0, 1, 0xFFFFFF}}});
         saveSquares(r.folder.file("part2.vxm"),
@@ -283,6 +285,9 @@ TEST_F(Program3d, BuiltCubeSavedReloadedAndCountedIsClosed) {
     // corner is a cube corner within one quantisation step.
     const double h = 0.75, step = 2 * h / 255 + 1e-6;
     std::map<std::pair<int, int>, int> perSide;  // (axis, sign) -> faces
+    // Closed and wound one way: each edge between two cube corners is met
+    // once in each direction.
+    std::map<std::pair<int, int>, int> directedEdges;
     for (int i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
         const std::vector<double> f = numbersAfter(run->lines, "face " + std::to_string(i));
@@ -296,6 +301,10 @@ TEST_F(Program3d, BuiltCubeSavedReloadedAndCountedIsClosed) {
             }
         ASSERT_EQ(sides.size(), 1u);
         ++perSide[*sides.begin()];
+        int corner[3];
+        for (int c = 0; c < 3; ++c)
+            corner[c] = (f[9 * c] > 0 ? 1 : 0) | (f[9 * c + 1] > 0 ? 2 : 0) | (f[9 * c + 2] > 0 ? 4 : 0);
+        for (int c = 0; c < 3; ++c) ++directedEdges[{corner[c], corner[(c + 1) % 3]}];
         for (int c = 0; c < 3; ++c) {
             for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(std::fabs(f[9 * c + axis]), h, step);
             // Sides yellow, top magenta, bottom cyan, as they were built
@@ -309,6 +318,12 @@ TEST_F(Program3d, BuiltCubeSavedReloadedAndCountedIsClosed) {
     }
     EXPECT_EQ(perSide.size(), 6u);
     for (const auto& side : perSide) EXPECT_EQ(side.second, 2);
+    EXPECT_EQ(directedEdges.size(), 36u);
+    for (const auto& edge : directedEdges) {
+        EXPECT_EQ(edge.second, 1) << edge.first.first << "->" << edge.first.second;
+        EXPECT_EQ(directedEdges.count({edge.first.second, edge.first.first}), 1u)
+            << edge.first.first << "->" << edge.first.second;
+    }
 }
 
 TEST_F(Program3d, BuiltCubeBesideTheShipMatchesMesa) {
