@@ -4,6 +4,7 @@
 // the program, and unpacking grows its output geometrically.
 #include "files/archive.h"
 #include "files/archive_reader.h"
+#include "files/ini_store.h"
 #include "files/packer.h"
 #include "files/unpack_folder.h"
 
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -241,6 +243,50 @@ TEST(PackerLzssGrowth, UnpacksAnyStreamAsTheRingDoes) {
         ASSERT_TRUE(std::equal(reference.output.begin(), reference.output.end(), packer->output.get()));
         ASSERT_EQ(packer->ringPosition, reference.position);
         ASSERT_EQ(0, std::memcmp(packer->ring, reference.ring, sizeof reference.ring));
+    }
+}
+
+// A long section (a scene file's [objects] padded with filler), or many
+// short ones, is read with work linear in the file: what was read so far
+// must not be copied again every few dozen lines. Twice the lines may cost
+// twice the memory requests, not four times.
+struct GrowthCase {
+    const char* what;
+    const char* line;  // the %d-th line
+    int32_t sections;  // 1: each line opens a section
+    int32_t lines;     // the shorter file's; the longer has twice as many
+};
+
+size_t bytesToLoad(const GrowthCase& c, int32_t lines) {
+    std::string text = "[objects]\n";
+    char line[64];
+    for (int32_t i = 0; i < lines; ++i) {
+        std::snprintf(line, sizeof line, c.line, int(i));
+        text += line;
+    }
+    writeFile("long.ini", text);
+    IniStore store;
+    allocation_probe::reset();
+    store.loadFile("long.ini");
+    const size_t requested = allocation_probe::bytesRequested();
+    int32_t entries = 0;
+    for (int32_t s = 0; s < store.sections.count; ++s) entries += store.sections.data[s].entries.count;
+    EXPECT_EQ(entries, lines);
+    EXPECT_EQ(store.sections.count, c.sections != 0 ? lines : 1);
+    return requested;
+}
+
+TEST(IniLoadingGrowth, LongFilesCostLinearWork) {
+    ScratchFolder scratch;
+    const GrowthCase cases[] = {
+        {"one long section", "k%d=v\n", 0, 4000},
+        {"many sections", "[s%d]\nk=v\n", 1, 500},
+    };
+    for (const GrowthCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t once = bytesToLoad(c, c.lines), twice = bytesToLoad(c, 2 * c.lines);
+        EXPECT_LT(twice, 3 * once) << once << " bytes requested for " << c.lines << " lines, " << twice << " for "
+                                   << 2 * c.lines;
     }
 }
 
