@@ -9,10 +9,13 @@
 #include "values/number_text.h"
 #include "values/saturate.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <strings.h>
 #include <sys/stat.h>
+#include <unordered_map>
 
 namespace {
 
@@ -47,12 +50,46 @@ bool regularOrMissing(const char* path) {
 
 void skipEntry(const char* why, const char* value) { std::printf("scene entry skipped: %s: %s\n", why, value); }
 
+// One section's values by key, as the store's own lookup finds them (the
+// first section of the name, the first entry of the key, both without regard
+// to case) but without scanning the section for each of a part's four keys.
+class SectionIndex {
+public:
+    SectionIndex(const IniStore& store, const char* section) {
+        for (int32_t i = 0; i < store.sections.count; ++i) {
+            const IniSection& s = store.sections.data[i];
+            if (strcasecmp(s.name.cStr(), section) != 0) continue;
+            for (int32_t e = 0; e < s.entries.count; ++e)
+                values.emplace(folded(s.entries.data[e].key.cStr()), &s.entries.data[e].value.get());
+            return;
+        }
+    }
+    // Null for a missing key.
+    const RtString* find(const std::string& key) const {
+        auto found = values.find(folded(key.c_str()));
+        return found != values.end() ? found->second : nullptr;
+    }
+    // The number rule of sceneNumber.
+    int32_t number(const std::string& key) const {
+        const RtString* value = find(key);
+        return doubleToInt32(textToNumber(value != nullptr ? value->cStr() : "NO_DATA"));
+    }
+
+private:
+    static std::string folded(const char* text) {
+        std::string out(text);
+        for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return out;
+    }
+    std::unordered_map<std::string, const RtString*> values;
+};
+
 // The path of the entry under the key, resolved through the archive into
 // out; false when the key is missing, the entry is skipped or nothing was
 // found. Nothing is looked up for a missing key.
-bool resolveEntry(const IniStore& store, const char* section, const std::string& key, const std::string& folder,
+bool resolveEntry(const SectionIndex& section, const std::string& key, const std::string& folder,
                   char out[SCENE_PATH_CAPACITY]) {
-    const RtString* value = store.findValue(section, key.c_str());
+    const RtString* value = section.find(key);
     if (value == nullptr) return false;
     if (!scenePartPath(folder, value->cStr(), out)) return false;
     return resolveArchiveFile(primaryArchive, out, out) == 1;
@@ -128,6 +165,12 @@ int32_t sceneCount(const IniStore& s, const char* section) {
 }
 
 int loadSceneFile(const char* path, ObjectSlot& slot, int32_t colourKey, const char* folderOf) {
+    struct stat info;
+    if (::stat(path, &info) == 0 && int64_t(info.st_size) > SCENE_MAX_FILE_BYTES) {
+        std::printf("scene file too long: %lld bytes, the most is %lld\n", static_cast<long long>(info.st_size),
+                    static_cast<long long>(SCENE_MAX_FILE_BYTES));
+        return 0;
+    }
     slot.exists = 1;
     slot.isScene = 1;
     // Read whole before any lookup below: path may be the archive's
@@ -138,23 +181,25 @@ int loadSceneFile(const char* path, ObjectSlot& slot, int32_t colourKey, const c
     char resolved[SCENE_PATH_CAPACITY];
 
     const int32_t textures = sceneCount(store, "textures");
+    const SectionIndex textureEntries(store, "textures");
     slot.textureIds.reserve(textures);
     slot.textureIds.count = textures;
     for (int32_t k = 0; k < textures; ++k) slot.textureIds.data[k] = 0;
     for (int32_t k = 1; k <= textures; ++k)
-        if (resolveEntry(store, "textures", std::to_string(k), folder, resolved))
+        if (resolveEntry(textureEntries, std::to_string(k), folder, resolved))
             slot.textureIds.data[k - 1] = loadSceneTexture(resolved, colourKey);
 
     const int32_t parts = sceneCount(store, "objects");
+    const SectionIndex partEntries(store, "objects");
     Vantrel3D::resizeObjectMeshes(slot.meshes, parts);
     slot.meshes.count = parts;
     for (int32_t k = 1; k <= parts; ++k) {
         MeshObjectX& mesh = slot.meshes.data[k - 1];
         const std::string key = std::to_string(k);
         // A part that does not load stays an empty mesh, which draws nothing.
-        if (resolveEntry(store, "objects", key, folder, resolved)) mesh.load(resolved, false);
-        mesh.ta = textureIndex(sceneNumber(store, "objects", (key + "ta").c_str()));
-        mesh.tb = textureIndex(sceneNumber(store, "objects", (key + "tb").c_str()));
+        if (resolveEntry(partEntries, key, folder, resolved)) mesh.load(resolved, false);
+        mesh.ta = textureIndex(partEntries.number(key + "ta"));
+        mesh.tb = textureIndex(partEntries.number(key + "tb"));
         mesh.compile();
         mesh.computeBounds();
     }

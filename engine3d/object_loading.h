@@ -15,6 +15,10 @@
 constexpr int32_t SCENE_MAX_ENTRIES = 4096;
 // A part's path: 1023 characters and the NUL. Longer ones are skipped.
 constexpr int32_t SCENE_PATH_CAPACITY = 1024;
+// The longest scene file read. Every key and value read takes a text of at
+// least 512 bytes, so a longer file of short lines would hold hundreds of
+// times its size; a scene of this size names thousands of parts.
+constexpr int64_t SCENE_MAX_FILE_BYTES = 1 << 17;
 
 // The name through its last '/' or '\\'; "" when it has neither.
 std::string sceneFolder(const char* name);
@@ -38,5 +42,6 @@ int32_t sceneCount(const IniStore& s, const char* section);
 
 // Fills the slot from the scene file at path (read as it is, never resolved
 // again); its parts and images are looked up in the folder of folderOf
-// (path itself when null). Always 1.
+// (path itself when null). 1; 0 with one line, the slot left empty, when the
+// file is longer than SCENE_MAX_FILE_BYTES.
 int loadSceneFile(const char* path, ObjectSlot& slot, int32_t colourKey, const char* folderOf);

@@ -7,6 +7,8 @@
 #include "files/text_lines.h"
 #include "runtime/errors.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -42,7 +44,12 @@ const char* skipBlanks(const char* p) {
 // that a removal moved away: the caller sets every field.
 template <typename T>
 T& appendSlot(DynArray<T>& items) {
-    items.reserve(items.count + 1);
+    // Doubling, not the array's fixed steps: each growth copies every entry
+    // read so far, and fixed steps would make a long file cost its square.
+    if (items.count + 1 >= items.capacity) {
+        int64_t doubled = std::max<int64_t>(items.count + 1, int64_t(items.capacity) * 2);
+        items.reserve(int32_t(std::min<int64_t>(INT32_MAX - 1, doubled)));
+    }
     return items.data[items.count++];
 }
 

@@ -248,6 +248,37 @@ TEST_F(ObjectLoading, SceneWithoutObjectsSection) {
     EXPECT_EQ(slot1().isScene, 0);
 }
 
+// A key or section given twice: the first one counts, as the INI commands
+// read it.
+TEST_F(ObjectLoading, TheFirstOfARepeatedKeyOrSectionCounts) {
+    writeSquareObject("a.vxm", 1);
+    writeSquareObject("b.vxm", 3);
+    ASSERT_EQ(loadScene(";VXW\n[objects]\ncount=2\n1=a.vxm\n1=b.vxm\n1TA=2\n1ta=3\n2=b.vxm\n"
+                        "[OBJECTS]\ncount=1\n2=a.vxm\n2ta=5\n"),
+              1);
+    ASSERT_EQ(slot1().meshes.count, 2);
+    EXPECT_EQ(slot1().meshes.data[0].frames.count, 1);
+    EXPECT_EQ(slot1().meshes.data[0].ta, 1);
+    EXPECT_EQ(slot1().meshes.data[1].frames.count, 3);
+    // Not the second section's 5: a missing number reads 0, the first texture.
+    EXPECT_EQ(slot1().meshes.data[1].ta, 0);
+}
+
+// A scene file at the size cap is read; one byte more and the slot stays
+// empty, with one line.
+TEST_F(ObjectLoading, SceneFilesLongerThanTheCapAreNotRead) {
+    writeSquareObject("a.vxm");
+    const std::string head = ";VXW\n[objects]\ncount=1\n1=a.vxm\n";
+    std::string text = head + std::string(size_t(SCENE_MAX_FILE_BYTES) - head.size() - 1, ';') + "\n";
+    ASSERT_EQ(text.size(), size_t(SCENE_MAX_FILE_BYTES));
+    ASSERT_EQ(loadScene(text), 1) << log;
+    EXPECT_EQ(slot1().meshes.count, 1);
+    ASSERT_EQ(loadScene(text + "\n"), 0);
+    EXPECT_EQ(log, "scene file too long: 131073 bytes, the most is 131072\n");
+    EXPECT_EQ(slot1().exists, 0);
+    EXPECT_EQ(slot1().meshes.count, 0);
+}
+
 // Where a scene's parts are looked for: through the last separator of the
 // scene's name, either kind ('\\' is part of a file name on this system).
 TEST_F(ObjectLoading, PartsAreLookedUpInTheScenesFolder) {
