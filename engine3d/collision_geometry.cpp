@@ -18,6 +18,17 @@ float guardedLength(const Point3& v) {
 
 bool isZero(const Point3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
+// The unit normal of the plane of the first three corners, normalised
+// whatever its size: left short, a point would be projected off the plane
+// of a small triangle and miss its face. A polygon without area keeps its
+// zero normal.
+Point3 unitPlaneNormal(const Point3* corners) {
+    Point3 n = cross(corners[2] - corners[0], corners[1] - corners[0]);
+    float length = std::sqrt(squaredLength(n));
+    if (length > 0.0f && std::isfinite(length)) n = {n.x / length, n.y / length, n.z / length};
+    return n;
+}
+
 // False also when either bound or either end is NaN, so a NaN separates.
 bool separates(const Point3& axis, const Point3& c, const Point3& a0, const Point3& a1, const Point3& a2,
                const Point3& v0, const Point3& v1, const Point3& v2) {
@@ -83,12 +94,8 @@ float segmentTriangleHit(const Point3& v0, const Point3& v1, const Point3& v2, c
 
 int spherePolygonHit(const Point3* corners, const Point3& centre, int32_t count, float r) {
     if (count < 3) return 0;
-    Point3 n = cross(corners[2] - corners[0], corners[1] - corners[0]);
-    // Normalised whatever its size: left short, the centre would be
-    // projected off the plane of a small triangle and miss its face. A
-    // triangle without area keeps its zero normal and is met by its edges.
-    float length = std::sqrt(squaredLength(n));
-    if (length > 0.0f && std::isfinite(length)) n = {n.x / length, n.y / length, n.z / length};
+    // A polygon without area is met by its edges alone.
+    const Point3 n = unitPlaneNormal(corners);
     float s = dot(n, centre) - dot(n, corners[0]);
     if (!(std::fabs(s) < r)) return 0;
     if (pointInPolygon(centre - s * n, corners, count)) return 1;
@@ -181,12 +188,7 @@ int classifyPointPlane(const Point3& p, const Point3& normal, const Point3& onPl
 
 int segmentPolygonHit(const Point3* corners, const Point3 segment[2], int32_t count) {
     if (count < 3) return 0;
-    Point3 n = cross(corners[2] - corners[0], corners[1] - corners[0]);
-    // Normalised whatever its size: left short, the centre would be
-    // projected off the plane of a small triangle and miss its face. A
-    // triangle without area keeps its zero normal and is met by its edges.
-    float length = std::sqrt(squaredLength(n));
-    if (length > 0.0f && std::isfinite(length)) n = {n.x / length, n.y / length, n.z / length};
+    const Point3 n = unitPlaneNormal(corners);
     float s0 = dot(n, segment[0]) - dot(n, corners[0]);
     float s1 = dot(n, segment[1]) - dot(n, corners[0]);
     if (!((s0 > 0.0f && s1 < 0.0f) || (s0 < 0.0f && s1 > 0.0f))) return 0;
