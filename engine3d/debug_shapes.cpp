@@ -1,5 +1,6 @@
 #include "engine3d/debug_shapes.h"
 
+#include "engine3d/collision_geometry.h"
 #include "engine3d/debug_drawing_state.h"
 #include "engine3d/scene_state.h"
 #include "renderer/gl.h"
@@ -29,11 +30,11 @@ void axisArrow(const float tip[3], const float headA[3], const float headB[3], c
 // a + b pushed back onto the unit sphere; left as it is when too short to
 // have a direction.
 void unitMidpoint(const float a[3], const float b[3], float out[3]) {
-    for (int axis = 0; axis < 3; ++axis) out[axis] = a[axis] + b[axis];
-    const float squared = out[0] * out[0] + out[1] * out[1] + out[2] * out[2];
-    const float length = std::sqrt(squared);
-    if (double(squared) > 1e-7 && length != 0.0f)
-        for (int axis = 0; axis < 3; ++axis) out[axis] /= length;
+    Point3 sum{a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+    normaliseVector(sum);
+    out[0] = sum.x;
+    out[1] = sum.y;
+    out[2] = sum.z;
 }
 
 void sphereVertex(const float c[3], float r, const float unit[3]) {
