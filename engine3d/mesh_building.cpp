@@ -2,7 +2,6 @@
 
 #include "engine3d/vertex_colour.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -14,8 +13,7 @@ DynArray<RenderVertex>* openStream(MeshObjectX& mesh) {
     if (stream.count >= BUILD_MAX_STREAM_ENTRIES) return nullptr;
     // The array's own growth adds 128 entries at a time, which makes a long
     // build copy its stream over and over; doubling keeps it linear.
-    if (stream.count + 1 >= stream.capacity)
-        stream.reserve(std::min(BUILD_MAX_STREAM_ENTRIES, std::max(stream.capacity, 256) * 2));
+    stream.reserveDoubling(stream.count + 1, BUILD_MAX_STREAM_ENTRIES);
     return &stream;
 }
 

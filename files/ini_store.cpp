@@ -7,7 +7,6 @@
 #include "files/text_lines.h"
 #include "runtime/errors.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -45,11 +44,8 @@ const char* skipBlanks(const char* p) {
 template <typename T>
 T& appendSlot(DynArray<T>& items) {
     // Doubling, not the array's fixed steps: each growth copies every entry
-    // read so far, and fixed steps would make a long file cost its square.
-    if (items.count + 1 >= items.capacity) {
-        int64_t doubled = std::max<int64_t>(items.count + 1, int64_t(items.capacity) * 2);
-        items.reserve(int32_t(std::min<int64_t>(INT32_MAX - 1, doubled)));
-    }
+    // read so far.
+    items.reserveDoubling(items.count + 1, INT32_MAX - 1);
     return items.data[items.count++];
 }
 

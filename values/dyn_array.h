@@ -1,12 +1,14 @@
 // DynArray: the runtime's growable array. The first block holds 512
-// elements and later blocks grow in steps of 128; the storage never shrinks
-// until clear. Plain element types move as bytes, class types (texts among
+// elements and later blocks grow in steps of 128 (reserveDoubling doubles
+// instead, for arrays that grow long); the storage never shrinks until
+// clear. Plain element types move as bytes, class types (texts among
 // them) are constructed, assigned and destroyed one by one.
 #pragma once
 
 #include "values/allocation.h"
 #include "values/rt_string.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -102,6 +104,15 @@ public:
         Storage::release(data, capacity);
         data = block;
         capacity = static_cast<int32_t>(wanted);
+    }
+
+    // Room for at least n elements, renewing the block to at least twice
+    // its capacity but never above limit: for an array that grows long one
+    // element at a time, where the fixed steps would copy it over and over
+    // and make its filling cost the square of its length.
+    void reserveDoubling(int32_t n, int32_t limit) {
+        if (capacity > n) return;
+        reserve(static_cast<int32_t>(std::min<int64_t>(limit, std::max<int64_t>(n, int64_t(capacity) * 2))));
     }
 
     void add(const T& element) {

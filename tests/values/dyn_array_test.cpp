@@ -72,6 +72,38 @@ TEST(DynArray, ReserveTable) {
     }
 }
 
+TEST(DynArray, ReserveDoublingTable) {
+    struct Row {
+        int32_t start;  // elements reserved first (0: none)
+        int32_t n;
+        int32_t limit;
+        int32_t capacity;
+    };
+    // Twice 512 is 1024, and reserving 1024 takes the next step above it;
+    // the limit bounds what is reserved, n included.
+    const Row rows[] = {{0, 1, 1 << 20, 512},       {512, 100, 1 << 20, 512}, {512, 512, 1 << 20, 1152},
+                        {512, 1500, 1 << 20, 1536}, {512, 512, 700, 768},     {1000, 1024, 1 << 20, 2176},
+                        {1000, 1024, 1024, 1152},   {0, 3000, 1000, 1024}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.start << " then " << row.n << " up to " << row.limit);
+        DynArray<int32_t> a;
+        if (row.start > 0) a.reserve(row.start);
+        a.reserveDoubling(row.n, row.limit);
+        EXPECT_EQ(a.capacity, row.capacity);
+    }
+    // Filling one by one keeps every element through each doubling.
+    DynArray<int32_t> filled;
+    int32_t renewals = 0;
+    for (int32_t i = 0; i < 100000; ++i) {
+        const int32_t* before = filled.data;
+        filled.reserveDoubling(filled.count + 1, 1 << 20);
+        if (filled.data != before) ++renewals;
+        filled.add(i);
+    }
+    EXPECT_LE(renewals, 10);
+    for (int32_t i = 0; i < filled.count; ++i) ASSERT_EQ(filled.data[i], i);
+}
+
 TEST(DynArray, TextsSurviveGrowthAndRelease) {
     DynArray<RtString> texts;
     for (int32_t i = 0; i < 700; ++i) {
