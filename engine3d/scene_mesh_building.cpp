@@ -2,7 +2,6 @@
 // buildIndex names, over the mesh building of mesh_building.h.
 #include "engine3d/mesh_building.h"
 #include "engine3d/scene_state.h"
-#include "renderer/gl.h"
 
 #include <cstdio>
 
@@ -37,13 +36,7 @@ void Vantrel3D::meshBegin(int32_t n, int32_t mode) {
     ObjectSlot* s = slot(n);
     if (s == nullptr) return;
     // Emptied as clearSlot empties it, but the meshes keep their storage.
-    for (int32_t i = 0; i < s->meshes.count; ++i) s->meshes.data[i].releaseRenderData(0);
-    s->meshes.resetCount();
-    s->exists = 0;
-    s->isScene = 0;
-    if (s->textureIds.count > 0)
-        glDeleteTextures(s->textureIds.count, reinterpret_cast<const unsigned int*>(s->textureIds.data));
-    s->textureIds.resetCount();
+    s->empty(true);
 
     resizeObjectMeshes(s->meshes, 1);
     s->meshes.count = 1;

@@ -43,16 +43,24 @@ Vantrel3D::~Vantrel3D() {
     for (int32_t n = SCENE_SLOT_COUNT - 1; n >= 0; --n) clearSlot(n);
 }
 
+void ObjectSlot::empty(bool keepStorage) {
+    for (int32_t i = 0; i < meshes.count; ++i) meshes.data[i].releaseRenderData(keepStorage ? 0 : 1);
+    if (keepStorage)
+        meshes.resetCount();
+    else
+        meshes.clear();
+    exists = 0;
+    isScene = 0;
+    if (textureIds.count > 0)
+        glDeleteTextures(textureIds.count, reinterpret_cast<const unsigned int*>(textureIds.data));
+    if (keepStorage)
+        textureIds.resetCount();
+    else
+        textureIds.clear();
+}
+
 void Vantrel3D::clearSlot(int32_t n) {
-    ObjectSlot* s = slot(n);
-    if (s == nullptr) return;
-    for (int32_t i = 0; i < s->meshes.count; ++i) s->meshes.data[i].releaseRenderData(1);
-    s->meshes.clear();
-    s->exists = 0;
-    s->isScene = 0;
-    if (s->textureIds.count > 0)
-        glDeleteTextures(s->textureIds.count, reinterpret_cast<const unsigned int*>(s->textureIds.data));
-    s->textureIds.clear();
+    if (ObjectSlot* s = slot(n)) s->empty(false);
 }
 
 void Vantrel3D::setFrameFlag(uint8_t value) {

@@ -25,6 +25,11 @@ struct ObjectSlot {
     uint8_t isScene = 0;
     DynArray<MeshObjectX> meshes;
     DynArray<int32_t> textureIds;
+
+    // Releases the meshes' render data, deletes the scene's renderer
+    // textures and leaves no mesh, exists and isScene 0. keepStorage keeps
+    // the meshes and both arrays' storage for a build to reuse.
+    void empty(bool keepStorage);
 };
 
 // Inside when a·x + b·y + c·z + d > 0; (a, b, c) has length 1.
