@@ -7,6 +7,7 @@
 #include "renderer/context.h"
 #include "renderer/fixed_point.h"
 #include "renderer/gl.h"
+#include "tests/engine3d/compiled_records.h"
 #include "tests/engine3d/scene_fixture.h"
 
 #include <gtest/gtest.h>
@@ -38,21 +39,10 @@ struct Op {
 };
 
 std::vector<Op> recorded(const std::function<void()>& calls) {
-    const int list = glGenLists(1);
-    glNewList(list, GL_COMPILE);
-    calls();
-    glEndList();
     std::vector<Op> ops;
-    const GLParam* p = getCurrentContext()->list_table[list]->first->cells;
-    while (p->op != OP_EndList) {
-        if (p->op == OP_NextBuffer) {
-            p = static_cast<const OpBlock*>(p[1].p)->cells;
-            continue;
-        }
+    visitCompiledRecords(GL_COMPILE, calls, [&](const GLParam* p) {
         ops.push_back({p->op, std::vector<GLParam>(p + 1, p + opParamCounts[p->op])});
-        p += opParamCounts[p->op];
-    }
-    glDeleteLists(list, 1);
+    });
     return ops;
 }
 
