@@ -8,7 +8,7 @@
 #include "files/packer.h"
 #include "files/unpack_folder.h"
 
-#include "tests/files/allocation_probe.h"
+#include "tests/support/allocation_probe.h"
 #include "tests/files/file_test_support.h"
 #include "tests/files/hand_archive.h"
 #include "tests/files/scratch_folder.h"

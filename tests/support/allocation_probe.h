@@ -2,6 +2,8 @@
 // bytes asked for since the last reset, and requests above a limit refused
 // (std::bad_alloc, or null for the nothrow forms) as on a machine whose
 // memory has run out.
+// Linked as a source into the test program, since it replaces the
+// program's global operator new.
 #pragma once
 
 #include <cstddef>
