@@ -1,12 +1,16 @@
 // The 3D commands on the console stand-in: slot numbers outside the table
 // for every command that takes one, the conversions the commands make
-// themselves, the face queries over the meshes of a slot, the byte buffer
-// and the debug text.
+// themselves, each command's arguments reaching its operation in order, the
+// face queries over the meshes of a slot, the byte buffer and the debug
+// text.
 #include "engine3d/commands_3d.h"
 
 #include "engine3d/texture_selection_3d.h"
 #include "files/archive.h"
+#include "graphics2d/commands_2d.h"
+#include "graphics2d/graphics_context.h"
 #include "renderer/context.h"
+#include "renderer/fixed_point.h"
 #include "renderer/gl.h"
 #include "runtime/errors.h"
 #include "runtime/settings.h"
@@ -21,7 +25,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -477,6 +483,194 @@ TEST_F(Commands3dTest, LightAndFogCommandsAndWhatSetupResets) {
     const Records off = compiledRecords(GL_COMPILE, [] { cmdFog(4294967295.0, 0, 0, 0); });
     EXPECT_EQ(on, (Records{{OP_EnableDisable, GL_FOG, 1}}));
     EXPECT_EQ(off, (Records{{OP_EnableDisable, GL_FOG, 0}}));
+}
+
+// A renderer op as a command's row expects it: its code and its cells, the
+// integer ones first (see integerCells), padding zeros included.
+struct ExpectedOp {
+    int32_t op;
+    std::vector<double> cells;
+};
+
+// How many of an op's cells, from the first, are integers: capabilities,
+// lights, parameter names, masks, modes and array indices.
+int integerCells(int32_t op) {
+    switch (op) {
+        case OP_EnableDisable:
+        case OP_Light:
+            return 2;
+        case OP_Begin:
+        case OP_Clear:
+        case OP_ArrayElement:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+// The cells that say what an op does: a colour's four reals, not the
+// channel bytes derived from them.
+int meaningfulCells(int32_t op) { return op == OP_Color ? 4 : opParamCounts[op] - 1; }
+
+std::string cellText(double v, bool integer) {
+    char text[32];
+    if (integer)
+        std::snprintf(text, sizeof text, " %d", static_cast<int>(v));
+    else
+        std::snprintf(text, sizeof text, " %.5f", v);
+    return text;
+}
+
+// The op's name as the renderer prints it.
+std::string opName(int32_t op) {
+    const std::string format = opPrintFormats[op];
+    return format.substr(0, format.find(' '));
+}
+
+std::string opText(const ExpectedOp& o) {
+    std::string text = opName(o.op);
+    for (size_t k = 0; k < o.cells.size(); ++k) text += cellText(o.cells[k], int(k) < integerCells(o.op));
+    return text;
+}
+
+std::string opText(const GLParam* p) {
+    std::string text = opName(p->op);
+    for (int k = 0; k < meaningfulCells(p->op); ++k) {
+        const bool integer = k < integerCells(p->op);
+        text += cellText(integer ? p[k + 1].i : fixedToDouble(p[k + 1].f), integer);
+    }
+    return text;
+}
+
+std::vector<std::string> numbersText(const std::vector<double>& values) {
+    std::vector<std::string> text;
+    for (double v : values) text.push_back(cellText(v, false));
+    return text;
+}
+
+TEST_F(Commands3dTest, CommandsReachTheirOperationsWithTheirArgumentsInOrder) {
+    // The text's font: font 2 takes its glyphs from sprite 65506, 128 x 64
+    // pixels for 128 glyphs of 8 x 8, its texture made before anything is
+    // recorded.
+    loadBlocks(FONT_TEXTURE_SPRITE_BASE + 2, 128, 64);
+    g->bindSpriteTexture(FONT_TEXTURE_SPRITE_BASE + 2, -1, 0);
+    g->bindSpriteTexture(-1, -1, 0);
+    const int32_t font = currentFont;
+    currentFont = 2;
+    const RtText hi("Hi");
+
+    const auto up = [this] { return std::vector<double>{scene->up[0], scene->up[1], scene->up[2]}; };
+    const auto offset = [this] { return std::vector<double>{scene->textureOffset[0], scene->textureOffset[1]}; };
+    const auto normals = [this] { return std::vector<double>{double(scene->useNormals)}; };
+    const auto lights = [this] { return std::vector<double>{double(scene->lightMask)}; };
+    const auto viewport = [this] {
+        return std::vector<double>{double(g->viewportX), double(g->viewportY), double(g->viewportW),
+                                   double(g->viewportH)};
+    };
+    const auto scaled = [this] {
+        const float* m = scene->currentMatrix();
+        return std::vector<double>{m[0], m[5], m[10], m[15]};
+    };
+    // Every corner's x, y, z, then each glyph's first texture coordinates.
+    const auto quads = [this] {
+        std::vector<double> v;
+        for (int32_t i = 0; i < g->quadVertices.count; ++i) {
+            const QuadVertex& q = g->quadVertices.data[i];
+            v.insert(v.end(), {q.x, q.y, q.z});
+        }
+        for (int32_t i = 0; i < g->quadVertices.count; i += 4)
+            v.insert(v.end(), {g->quadVertices.data[i].s, g->quadVertices.data[i].t});
+        return v;
+    };
+    const auto none = [] { return std::vector<double>{}; };
+    // The colour number 0x00336699 as the renderer gets it.
+    const double r = 0x99 / 255.0, gr = 0x66 / 255.0, b = 0x33 / 255.0;
+    // Drawing leaves the colour at the global alpha, full after start-up.
+    const ExpectedOp restored = {OP_Color, {1, 1, 1, 1}};
+    const double lightTwo = GL_LIGHT0 + 2;
+
+    struct Row {
+        const char* name;
+        std::function<void()> call;
+        // The recorded ops of the kinds named here, in order; a row that
+        // names none expects no renderer op at all.
+        std::vector<ExpectedOp> ops;
+        std::function<std::vector<double>()> state;
+        std::vector<double> wantState;
+    };
+    const Row rows[] = {
+        {"camera up", [] { cmdCameraUp(0.25, -1.5, 3); }, {}, up, {0.25, -1.5, 3}},
+        {"clear depth", [] { cmdClearDepth(); }, {{OP_Clear, {GL_DEPTH_BUFFER_BIT}}}, none, {}},
+        {"full viewport",
+         [this] {
+             g->setViewport(10, 20, 100, 50);
+             cmdFullViewport();
+         },
+         {}, viewport, {0, 0, 320, 240}},
+        // Light 10.9 is light 2; the colour drops its fraction. A light at
+        // the camera shines from the eye's side of the origin.
+        {"light at camera",
+         [this] {
+             scene->eye[0] = 0, scene->eye[1] = 3, scene->eye[2] = -4;
+             cmdLightAtCamera(10.9, 0x336699 + 0.75);
+         },
+         {{OP_EnableDisable, {GL_LIGHTING, 1}},
+          {OP_EnableDisable, {lightTwo, 1}},
+          {OP_EnableDisable, {GL_COLOR_MATERIAL, 1}},
+          {OP_Light, {lightTwo, GL_SPOT_CUTOFF, 180, 0, 0, 0}},
+          {OP_Light, {lightTwo, GL_POSITION, 0, 0.6, -0.8, 0}},
+          {OP_Light, {lightTwo, GL_DIFFUSE, r, gr, b, 1}},
+          {OP_Light, {lightTwo, GL_SPECULAR, 0, 0, 0, 1}}},
+         lights, {4}},
+        {"scale", [] { cmdScale(2, -0.5, 3.25); }, {}, scaled, {2, -0.5, 3.25, 1}},
+        {"texture offset", [] { cmdSetTextureOffset3d(0.375, -2.5); }, {}, offset, {0.375, -2.5}},
+        {"use normals, a fraction", [] { cmdUseNormals3d(0.25); }, {}, normals, {1}},
+        {"use normals, zero", [] { cmdUseNormals3d(0); }, {}, normals, {0}},
+        {"use normals, NaN", [] { cmdUseNormals3d(NaN); }, {}, normals, {1}},
+        // Width 2.5 goes to the renderer's line width, which it ignores: the
+        // colour shows whether width and colour kept their places.
+        {"line", [] { cmdLine3d(1, 2, 3, -4, 5.5, -6, 2.5, 0x336699 + 0.75); },
+         {{OP_Color, {r, gr, b, 1}},
+          {OP_Begin, {GL_LINES}},
+          {OP_Vertex, {1, 2, 3, 1}},
+          {OP_Vertex, {-4, 5.5, -6, 1}},
+          restored},
+         none, {}},
+        {"point", [] { cmdPoint3d(-1.5, 2, -3.25, 3, 0x336699); },
+         {{OP_Color, {r, gr, b, 1}}, {OP_Begin, {GL_POINTS}}, {OP_Vertex, {-1.5, 2, -3.25, 1}}, restored},
+         none, {}},
+        // A negative colour number is 0, black.
+        {"point, negative colour", [] { cmdPoint3d(4, -5, 6, 2, -2); },
+         {{OP_Color, {0, 0, 0, 1}}, {OP_Vertex, {4, -5, 6, 1}}, restored}, none, {}},
+        {"axes", [] { cmdDrawAxes3d(1.5, -2, 3); },
+         {{OP_Translate, {1.5, -2, 3}}, {OP_Scale, {20, 20, 20}}}, none, {}},
+        // Size 0.75 of the font's 8-unit glyph cell: glyphs 6 wide and 6
+        // high, the line centred on (-1.25, 2, -3) and standing on it; 'H'
+        // is glyph column 8 of row 4, 'i' column 9 of row 6, the texture
+        // stored bottom row first.
+        {"text", [&hi] { cmdPrint3d(hi.get(), -1.25, 2, -3, 0.75); },
+         {{OP_ArrayElement, {0}}, {OP_ArrayElement, {1}}, {OP_ArrayElement, {2}}, {OP_ArrayElement, {3}},
+          {OP_ArrayElement, {4}}, {OP_ArrayElement, {5}}, {OP_ArrayElement, {6}}, {OP_ArrayElement, {7}}},
+         quads,
+         {-7.25, 2, -3, -1.25, 2, -3, -1.25, 8, -3, -7.25, 8, -3,  //
+          -1.25, 2, -3, 4.75, 2, -3,  4.75,  8, -3, -1.25, 8, -3,  //
+          0.5, 0.375, 0.5625, 0.125}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::set<int32_t> kinds;
+        std::vector<std::string> want, got;
+        for (const ExpectedOp& o : row.ops) {
+            kinds.insert(o.op);
+            want.push_back(opText(o));
+        }
+        visitCompiledRecords(GL_COMPILE, row.call, [&](const GLParam* p) {
+            if (kinds.empty() || kinds.count(p->op) != 0) got.push_back(opText(p));
+        });
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(numbersText(row.state()), numbersText(row.wantState));
+    }
+    currentFont = font;
 }
 
 TEST_F(Commands3dTest, ArrayToBytesWithoutElementsEndsTheProgram) {
