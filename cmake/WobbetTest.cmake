@@ -36,19 +36,32 @@ endfunction()
 
 # wobbet_fuzz(<name> SOURCES <harness.cpp> [<more.cpp>...] CORPUS <folder> [LIBS <targets...>])
 # A libFuzzer harness (LLVMFuzzerTestOneInput). In a WOBBET_FUZZ build (clang)
-# it becomes the fuzzer fuzz_<name>; in every other build a test program,
+# it becomes the fuzzer fuzz_<name>, listed with its corpus for
+# scripts/fuzz.sh (wobbet_fuzz_list); in every other build a test program,
 # fuzz_<name>_replay, that runs each file of its seed corpus through it as
 # the test FuzzCorpus.<name>.
 function(wobbet_fuzz name)
   cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   if(WOBBET_FUZZ)
     add_executable(fuzz_${name} ${F_SOURCES})
-    target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
+    # GoogleTest as in the replay, less its main: the test helpers a harness
+    # shares with the tests report through its assertions.
+    target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS} GTest::gtest)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     wobbet_static_setup(fuzz_${name})
+    set_property(GLOBAL APPEND PROPERTY WOBBET_FUZZ_HARNESSES "${name}\t$<TARGET_FILE:fuzz_${name}>\t${F_CORPUS}")
   else()
     wobbet_test(fuzz_${name}_replay SOURCES ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/fuzz_replay.cpp
       LIBS ${F_LIBS})
     target_compile_definitions(fuzz_${name}_replay PRIVATE WOBBET_FUZZ_CORPUS="${F_CORPUS}" WOBBET_FUZZ_NAME=${name})
   endif()
+endfunction()
+
+# wobbet_fuzz_list(): writes fuzz_harnesses.txt in the build folder, one
+# harness a line (name, program, seed corpus, tab-separated), so that
+# scripts/fuzz.sh builds and runs every harness the build declares.
+function(wobbet_fuzz_list)
+  get_property(harnesses GLOBAL PROPERTY WOBBET_FUZZ_HARNESSES)
+  list(JOIN harnesses "\n" content)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz_harnesses.txt CONTENT "${content}\n")
 endfunction()

@@ -3,8 +3,8 @@
 # quiet when everything is already there.
 #
 #   setup.sh play   what building and playing the game needs (scripts/run.sh)
-#   setup.sh        that and what the tests, the benchmarks and the 32-bit
-#                   ARM builds need (scripts/test.sh)
+#   setup.sh        that and what the tests, the benchmarks, the fuzz
+#                   harnesses and the 32-bit ARM builds need (scripts/test.sh)
 set -euo pipefail
 mode=${1:-all}
 case $mode in
@@ -27,6 +27,9 @@ if [ "$mode" = all ]; then
     golang-1.19-src golang-golang-x-image-dev gdk-pixbuf-tests
     libsdl-gfx1.2-dev libsdl-image1.2-dev
     valgrind
+    # The fuzz harnesses' compiler, and its sanitizer and libFuzzer runtimes,
+    # which its packages only recommend.
+    clang libclang-rt-dev
     libboost-graph-dev libcgal-dev
     libassimp5 libirrlicht1.8
     g++-arm-linux-gnueabi qemu-user util-linux patchelf

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a plain build, then the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then the tests of the
-# threaded network code under ThreadSanitizer, then the 32-bit ARM builds
-# under emulation (scripts/test-arm.sh).
+# threaded network code under ThreadSanitizer, then the fuzz harnesses built
+# with libFuzzer, each run over its seed corpus (scripts/fuzz.sh --seeds),
+# then the 32-bit ARM builds under emulation (scripts/test-arm.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh" all
@@ -35,5 +36,7 @@ cmake -S "$top" -B "$top/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DWOBBET_TSAN=ON -
 cmake --build "$top/build/tsan" -j "$jobs" --target network_tests >/dev/null
 (cd "$top/build/tsan" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --output-on-failure -j "$jobs" -L network --timeout 600)
+echo "== fuzz harnesses over their seed corpora == (${SECONDS}s)"
+"$top/scripts/fuzz.sh" --seeds
 "$top/scripts/test-arm.sh"
 echo "== every test passed (${SECONDS}s)"
