@@ -4,6 +4,7 @@
 #include "engine3d/normal_table.h"
 #include "engine3d/vertex_colour.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -35,12 +36,13 @@ RenderVertex expandPackedVertex(const MeshObject& mesh, const FrameGroup& frame,
 
 namespace {
 
-void triangulate(const MeshObject& mesh, FrameGroup& frame) {
-    frame.triangles.resetCount();
-    // A frame without entries reserves nothing: a first block is 512 entries.
-    if (frame.packed.count > 0) renderVertexArrayReserve(frame.triangles, frame.packed.count / 3);
+// Walks the frame's packed entries as lists, strips and fans: each vertex
+// entry k fills the next window place with expand(k), and every full
+// window of three is handed to triangle.
+template <typename Place, typename Expand, typename Triangle>
+void walkGroups(const MeshObject& mesh, const FrameGroup& frame, Expand expand, Triangle triangle) {
     uint32_t kind = MARKER_LIST;
-    RenderVertex window[3];
+    Place window[3];
     int32_t held = 0;
     int parity = 0;
     for (int32_t k = 0; k < frame.packed.count; ++k) {
@@ -52,9 +54,9 @@ void triangulate(const MeshObject& mesh, FrameGroup& frame) {
             if (c == MARKER_STRIP) parity = 0;
             continue;
         }
-        window[held++] = expandPackedVertex(mesh, frame, k);
+        window[held++] = expand(k);
         if (held < 3) continue;
-        for (const RenderVertex& v : window) frame.triangles.add(v);
+        triangle(window);
         if (kind == MARKER_LIST) {
             held = 0;
         } else if (kind == MARKER_STRIP) {
@@ -66,6 +68,28 @@ void triangulate(const MeshObject& mesh, FrameGroup& frame) {
             held = 2;
         }
     }
+}
+
+// The entries the walk appends to the frame's triangle list: a strip or
+// fan gives three for each vertex, so the packed count alone does not
+// tell how much room the list takes.
+int64_t triangleEntries(const MeshObject& mesh, const FrameGroup& frame) {
+    int64_t entries = 0;
+    walkGroups<bool>(
+        mesh, frame, [](int32_t) { return true; }, [&](const bool*) { entries += 3; });
+    return entries;
+}
+
+void triangulate(const MeshObject& mesh, FrameGroup& frame) {
+    frame.triangles.resetCount();
+    // A frame without triangles reserves nothing: a first block is 512 entries.
+    const int64_t entries = triangleEntries(mesh, frame);
+    if (entries > 0) renderVertexArrayReserve(frame.triangles, int32_t(std::min<int64_t>(entries, INT32_MAX - 1)));
+    walkGroups<RenderVertex>(
+        mesh, frame, [&](int32_t k) { return expandPackedVertex(mesh, frame, k); },
+        [&](const RenderVertex* window) {
+            for (int i = 0; i < 3; ++i) frame.triangles.add(window[i]);
+        });
 }
 
 }  // namespace
@@ -83,6 +107,7 @@ void MeshObjectX::compile() {
     compiled = 1;
     const MeshDisplayListOps* ops = meshDisplayListOps();
     if (ops == nullptr || ops->compileFrame == nullptr) return;
+    if (frames.count > 0) displayLists.reserve(frames.count);
     for (int32_t i = 0; i < frames.count; ++i) displayLists.add(ops->compileFrame(frames.data[i].triangles));
 }
 

@@ -7,6 +7,7 @@
 #include "renderer/shade_vertex.h"
 #include "renderer/upper_block.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -48,10 +49,24 @@ TriangleRoutine triangleRoutine(int32_t polygonMode) {
 }
 
 // Room for entry n; false (the vertex array unchanged) when memory ran out.
+// Past the first steps of 256 entries the array doubles, or a long polygon
+// would copy its vertices once for every 256 and take upper memory in
+// blocks adding up to the square of its length; when the window has no
+// room for the doubled block, the next step of 256 still serves.
 bool reserveVertex(GLContext* c, int32_t n) {
     if (n < c->vertex_capacity) return true;
-    int32_t capacity = (n + 383) & ~255;
-    auto* grown = static_cast<PipelineVertex*>(UpperMalloc(static_cast<uint32_t>(capacity) * sizeof(PipelineVertex)));
+    const int32_t step = (n + 383) & ~255;
+    // The window holds a few hundred thousand entries at most, so the
+    // doubled count and its bytes stay far inside 32 bits.
+    int32_t capacity = std::max(step, 2 * c->vertex_capacity);
+    auto take = [](int32_t entries) {
+        return static_cast<PipelineVertex*>(UpperMalloc(static_cast<uint32_t>(entries) * sizeof(PipelineVertex)));
+    };
+    PipelineVertex* grown = take(capacity);
+    if (!grown && capacity > step) {
+        capacity = step;
+        grown = take(capacity);
+    }
     if (!grown) return false;
     std::memcpy(grown, c->vertices, static_cast<size_t>(n) * sizeof(PipelineVertex));
     releaseUpper(c->vertices);
