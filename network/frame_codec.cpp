@@ -2,6 +2,8 @@
 
 #include "network/socket_layer.h"
 
+#include <algorithm>
+
 namespace sockets {
 
 void writeFrameHeader(uint8_t* header, uint16_t payloadLength) {
@@ -20,6 +22,22 @@ FrameState inspectFrame(const uint8_t* bytes, size_t available, size_t& payloadL
     if (length > size_t(FRAME_MAX_PAYLOAD)) return FrameState::OUT_OF_STEP;
     payloadLength = length;
     return available >= FRAME_HEADER_BYTES + length ? FrameState::COMPLETE : FrameState::INCOMPLETE;
+}
+
+void ReceivedBytes::append(const uint8_t* more, size_t count) {
+    if (start > 0 && start >= size()) {
+        bytes.erase(bytes.begin(), bytes.begin() + long(start));
+        start = 0;
+    }
+    bytes.insert(bytes.end(), more, more + count);
+}
+
+void ReceivedBytes::consume(size_t count) {
+    start += std::min(count, size());
+    if (start == bytes.size()) {
+        bytes.clear();
+        start = 0;
+    }
 }
 
 }  // namespace sockets

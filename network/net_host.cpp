@@ -4,10 +4,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 using namespace sockets;
 
 namespace {
+
+// Connections taken from the listening socket in one pass at most: enough to
+// keep up with a machine that reopens every refused connection at once, so
+// an honest one behind them in the queue is reached soon, and few enough
+// that the pass still goes on to read the connections it keeps.
+constexpr int32_t ACCEPTS_PER_PASS = 32;
 
 int64_t nowMs() {
     using namespace std::chrono;
@@ -42,7 +49,29 @@ NetConnection* findConnection(NetHostSide& host, int32_t socket) {
     return nullptr;
 }
 
+// Only a connection with neither a player nor this machine behind it counts
+// toward the cap on one address.
+bool countsAsIdle(const NetConnection& connection) { return !connection.own && connection.players == 0; }
+
+int32_t idleConnectionsFrom(const NetHostSide& host, uint32_t ip) {
+    int32_t count = 0;
+    for (const NetConnection& connection : host.accepted) {
+        count += countsAsIdle(connection) && connection.peerIp == ip ? 1 : 0;
+    }
+    return count;
+}
+
+// Once an address is below the cap again, its next refusal is reported anew.
+void forgetRefusalBelowCap(NetHostSide& host, uint32_t ip) {
+    if (idleConnectionsFrom(host, ip) >= NET_MAX_IDLE_CONNECTIONS_PER_ADDRESS) return;
+    std::vector<uint32_t>& refused = host.refusedAddresses;
+    refused.erase(std::remove(refused.begin(), refused.end(), ip), refused.end());
+}
+
 void dropConnection(NetSession& session, NetHostSide& host, int32_t socket) {
+    const NetConnection* connection = findConnection(host, socket);
+    if (connection == nullptr) return;
+    uint32_t ip = connection->peerIp;
     groupDeleteSocket(host.group, socket);
     socketClose(socket);
     session.remotePlayers.remove_if([socket](const NetPlayer& player) { return player.socket == socket; });
@@ -50,15 +79,65 @@ void dropConnection(NetSession& session, NetHostSide& host, int32_t socket) {
                                        [socket](const NetConnection& c) { return c.socket == socket; }),
                         host.accepted.end());
     if (host.accepted.size() < size_t(NET_MAX_ACCEPTED)) host.refusingConnections = false;
+    forgetRefusalBelowCap(host, ip);
 }
 
-// Whether the accepted connection is the one this machine made to itself.
-bool isOwnConnection(const NetSession& session, int32_t accepted) {
+// Whether the accepted connection, coming from peer, is the one this machine
+// made to itself.
+bool isOwnConnection(const NetSession& session, const SocketAddress& peer) {
     SocketAddress mine;
-    SocketAddress peer;
     int32_t client = session.clientSocket;
-    return client != SOCKET_INVALID && socketLocalAddress(client, mine) && socketPeerAddress(accepted, peer) &&
-           mine.ip == peer.ip && mine.port == peer.port;
+    return client != SOCKET_INVALID && socketLocalAddress(client, mine) && mine.ip == peer.ip &&
+           mine.port == peer.port;
+}
+
+// The address as dotted numbers, without a port.
+std::string ipText(uint32_t ip) {
+    char text[ADDRESS_TEXT_BYTES];
+    addressToText(SocketAddress{ip, 0}, text);
+    std::string dotted(text);
+    return dotted.substr(0, dotted.rfind(':'));
+}
+
+// Whether a further connection without a player may come from this address;
+// a refusal is reported once until the address falls below the cap.
+bool mayKeepIdleFrom(NetHostSide& host, uint32_t ip) {
+    if (idleConnectionsFrom(host, ip) < NET_MAX_IDLE_CONNECTIONS_PER_ADDRESS) return true;
+    std::vector<uint32_t>& refused = host.refusedAddresses;
+    if (std::find(refused.begin(), refused.end(), ip) == refused.end()) {
+        refused.push_back(ip);
+        std::printf("net: address %s already has %d connections without a player, refusing new ones from it\n",
+                    ipText(ip).c_str(), int(NET_MAX_IDLE_CONNECTIONS_PER_ADDRESS));
+    }
+    return false;
+}
+
+// Keeps an accepted connection, or closes it at once when a cap is reached.
+void takeConnection(NetSession& session, NetHostSide& host, int32_t fresh) {
+    SocketAddress peer;
+    // One that is gone before it was taken has nothing to serve.
+    bool known = socketPeerAddress(fresh, peer);
+    bool own = known && isOwnConnection(session, peer);
+    bool keep = known;
+    if (keep && host.accepted.size() >= size_t(NET_MAX_ACCEPTED)) {
+        keep = false;
+        if (!host.refusingConnections) {
+            host.refusingConnections = true;
+            std::printf("net: %d connections open, refusing new ones\n", int(NET_MAX_ACCEPTED));
+        }
+    }
+    if (keep && !own) keep = mayKeepIdleFrom(host, peer.ip);
+    if (!keep) {
+        socketClose(fresh);
+        return;
+    }
+    NetConnection connection;
+    connection.socket = fresh;
+    connection.peerIp = peer.ip;
+    connection.own = own;
+    connection.playerlessSinceMs = nowMs();
+    host.accepted.push_back(connection);
+    groupAddSocket(host.group, fresh);
 }
 
 const NetPlayer* findRemote(const NetSession& session, int32_t id) {
@@ -124,7 +203,7 @@ bool mayAddPlayer(const NetSession& session, NetHostSide& host, NetConnection& c
 void addRemotePlayer(NetSession& session, NetHostSide& host, const NetIncoming& in) {
     NetConnection* connection = findConnection(host, in.socket);
     if (connection == nullptr || !mayAddPlayer(session, host, *connection)) return;
-    ++connection->players;
+    if (++connection->players == 1) forgetRefusalBelowCap(host, connection->peerIp);
     NetPlayer player;
     player.socket = in.socket;
     player.id = session.nextId++;
@@ -210,6 +289,8 @@ void servePacket(NetSession& session, NetHostSide& host, const NetIncoming& in) 
 void openHostSide(NetHostSide& host, const NetSession& session) {
     host.group = groupCreate();
     host.accepted.clear();
+    host.accepted.reserve(size_t(NET_MAX_ACCEPTED));
+    host.refusedAddresses.clear();
     host.idleConnectionMs = session.idleConnectionMs;
 }
 
@@ -221,28 +302,17 @@ void closeHostSide(NetHostSide& host) {
 }
 
 bool acceptClientConnection(NetSession& session, NetHostSide& host) {
-    int32_t fresh = socketAccept(session.serverSocket);
-    if (fresh >= 0) {
-        if (host.accepted.size() >= size_t(NET_MAX_ACCEPTED)) {
-            socketClose(fresh);
-            if (!host.refusingConnections) {
-                host.refusingConnections = true;
-                std::printf("net: %d connections open, refusing new ones\n", int(NET_MAX_ACCEPTED));
-            }
-        } else {
-            NetConnection connection;
-            connection.socket = fresh;
-            connection.own = isOwnConnection(session, fresh);
-            connection.playerlessSinceMs = nowMs();
-            host.accepted.push_back(connection);
-            groupAddSocket(host.group, fresh);
+    for (int32_t taken = 0; taken < ACCEPTS_PER_PASS; ++taken) {
+        int32_t fresh = socketAccept(session.serverSocket);
+        if (fresh < 0) {
+            int32_t error = socketLastError();
+            if (error != SOCK_ERR_SYSTEM && error != SOCK_ERR_INVALID_SOCKET) return true;
+            closeSessionSockets(session);
+            return false;
         }
-        return true;
+        takeConnection(session, host, fresh);
     }
-    int32_t error = socketLastError();
-    if (error != SOCK_ERR_SYSTEM && error != SOCK_ERR_INVALID_SOCKET) return true;
-    closeSessionSockets(session);
-    return false;
+    return true;
 }
 
 void readClientConnections(NetSession& session, NetHostSide& host, NetPacket& work) {

@@ -13,9 +13,17 @@ constexpr int32_t NET_MAX_ACCEPTED = 100;
 constexpr int32_t NET_MAX_PLAYERS_PER_CONNECTION = 16;
 // Players of the whole session; an announce beyond it is refused.
 constexpr int32_t NET_MAX_PLAYERS = 256;
+// Client connections without a player that one peer address may keep; a
+// further one from that address is closed at once. An honest machine opens
+// one connection and announces its request player straight away, so only a
+// machine that merely holds slots comes near it.
+constexpr int32_t NET_MAX_IDLE_CONNECTIONS_PER_ADDRESS = 4;
 
 struct NetConnection {
     int32_t socket = sockets::SOCKET_INVALID;
+    // The peer's address without its port: connections are counted per
+    // machine, whatever ports it opens them from.
+    uint32_t peerIp = 0;
     int32_t players = 0;
     // The hosting machine's own connection to its server, which has no
     // player until the program creates one.
@@ -37,14 +45,19 @@ struct NetHostSide {
     // Refusals reported until the cause goes away.
     bool refusingConnections = false;
     bool refusedForIds = false;
+    // Addresses refused at the idle cap and reported; one leaves the list
+    // when it falls below the cap. At most one entry per cap's worth of
+    // accepted connections.
+    std::vector<uint32_t> refusedAddresses;
 };
 
 // Takes the idle time-out from the session.
 void openHostSide(NetHostSide& host, const NetSession& session);
 void closeHostSide(NetHostSide& host);
 
-// Takes one waiting connection. False when the listening socket has failed:
-// both session sockets are then closed and hosting ends.
+// Takes the waiting connections, a bounded number a pass; one beyond a cap
+// is closed at once. False when the listening socket has failed: both
+// session sockets are then closed and hosting ends.
 bool acceptClientConnection(NetSession& session, NetHostSide& host);
 
 // Reads one packet from every ready connection into the incoming queue,

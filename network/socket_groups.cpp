@@ -91,6 +91,10 @@ int32_t groupPoll(int32_t group, int32_t status, int32_t* out, int32_t max, int3
     std::vector<bool> readyNow;
     std::vector<pollfd> fds;
     std::vector<int32_t> handles;
+    open.reserve(members.size());
+    readyNow.reserve(members.size());
+    fds.reserve(members.size());
+    handles.reserve(members.size());
     bool anyReadyNow = false;
     for (int32_t handle : members) {
         SocketRef socket = findSocket(handle);

@@ -2,6 +2,7 @@
 // table and the helpers the layer's units share.
 #pragma once
 
+#include "network/frame_codec.h"
 #include "network/socket_layer.h"
 
 #include <atomic>
@@ -29,7 +30,7 @@ struct Socket {
 
     // Read side: bytes received and not yet handed out as a frame.
     std::mutex readMutex;
-    std::vector<uint8_t> received;
+    ReceivedBytes received;
     bool endOfStream = false;
     bool readBroken = false;
 

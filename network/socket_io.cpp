@@ -19,16 +19,17 @@ size_t pendingBytes(const Socket& socket) { return socket.pending.size() - socke
 
 enum class Receive { GOT_BYTES, NOTHING_NOW, ENDED };
 
-// One recv into the socket's buffer. Call with readMutex held.
+// One recv into the socket's buffer. Call with readMutex held. The bytes
+// land in a chunk of their own first, so a recv that brings one byte costs
+// one byte in the buffer, not a chunk's worth.
 Receive receiveSome(Socket& socket) {
-    size_t old = socket.received.size();
-    socket.received.resize(old + RECEIVE_CHUNK);
+    uint8_t chunk[RECEIVE_CHUNK];
     ssize_t n;
     do {
-        n = ::recv(socket.fd, socket.received.data() + old, RECEIVE_CHUNK, MSG_DONTWAIT);
+        n = ::recv(socket.fd, chunk, RECEIVE_CHUNK, MSG_DONTWAIT);
     } while (n < 0 && errno == EINTR);
-    socket.received.resize(old + (n > 0 ? size_t(n) : 0));
     if (n > 0) {
+        socket.received.append(chunk, size_t(n));
         socket.countReceived(uint64_t(n), 0);
         return Receive::GOT_BYTES;
     }
@@ -84,8 +85,7 @@ int32_t readFramed(Socket& socket, uint8_t* buffer, int32_t size) {
         if (state == FrameState::COMPLETE) {
             size_t handed = payload < size_t(size) ? payload : size_t(size);
             if (handed > 0) std::memcpy(buffer, socket.received.data() + FRAME_HEADER_BYTES, handed);
-            socket.received.erase(socket.received.begin(),
-                                  socket.received.begin() + FRAME_HEADER_BYTES + long(payload));
+            socket.received.consume(FRAME_HEADER_BYTES + payload);
             socket.countReceived(0, 1);
             setLastError(SOCK_ERR_NONE);
             return static_cast<int32_t>(handed);

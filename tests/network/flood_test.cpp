@@ -23,12 +23,6 @@ int64_t msSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-size_t occurrences(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
-
 struct InboxState {
     size_t size = 0;
     uint64_t dropped = 0;
@@ -217,7 +211,7 @@ TEST_F(HostUnderLoad, AnnouncesBeyondTheSessionsCapAreRefused) {
     static_assert(CONNECTIONS * NET_MAX_PLAYERS_PER_CONNECTION == NET_MAX_PLAYERS, "the flood overshoots by 3");
     std::vector<RawPeer> flooders;
     for (int i = 0; i < CONNECTIONS; ++i) {
-        std::optional<RawPeer> peer = RawPeer::connectTo(port);
+        std::optional<RawPeer> peer = RawPeer::connectTo(port, 0, idleSource(i).c_str());
         ASSERT_TRUE(peer);
         flooders.push_back(std::move(*peer));
     }
@@ -272,7 +266,7 @@ TEST(IdleConnections, AreClosedWhileConnectionsWithPlayersStayOpen) {
     auto start = Clock::now();
     std::vector<RawPeer> idle;
     for (int i = 0; i < NET_MAX_ACCEPTED - 4; ++i) {
-        std::optional<RawPeer> peer = RawPeer::connectTo(port);
+        std::optional<RawPeer> peer = RawPeer::connectTo(port, 0, idleSource(i).c_str());
         ASSERT_TRUE(peer) << i;
         idle.push_back(std::move(*peer));
     }

@@ -239,7 +239,7 @@ TEST_F(HostileInput, ConnectionsBeyondAHundredAreClosedAtOnce) {
     // The host already keeps three: its own, alice's and the raw peer's.
     std::vector<RawPeer> peers;
     for (int i = 0; i < 101; ++i) {
-        std::optional<RawPeer> peer = RawPeer::connectTo(port);
+        std::optional<RawPeer> peer = RawPeer::connectTo(port, 0, idleSource(i).c_str());
         ASSERT_TRUE(peer) << i;
         peers.push_back(std::move(*peer));
     }

@@ -1,6 +1,7 @@
 #include "tests/network/net_test_support.h"
 
 #include "network/frame_codec.h"
+#include "network/net_host.h"
 #include "network/socket_layer.h"
 
 #include <arpa/inet.h>
@@ -44,6 +45,10 @@ uint16_t freePort() {
 
 std::string portText(uint16_t port) { return std::to_string(port); }
 
+std::string loopbackHost(int n) { return "127.0.0." + std::to_string(n); }
+
+std::string idleSource(int i) { return loopbackHost(2 + i / NET_MAX_IDLE_CONNECTIONS_PER_ADDRESS); }
+
 bool waitUntil(const std::function<bool()>& condition, int milliseconds) {
     auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
@@ -51,6 +56,12 @@ bool waitUntil(const std::function<bool()>& condition, int milliseconds) {
         if (Clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
 }
 
 std::string take(RtString& value) {
@@ -147,9 +158,22 @@ void RawPeer::close() {
     fd = -1;
 }
 
-std::optional<RawPeer> RawPeer::connectTo(uint16_t port, int receiveBuffer) {
+std::optional<RawPeer> RawPeer::connectTo(uint16_t port, int receiveBuffer, const char* source) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return std::nullopt;
+    if (source != nullptr) {
+        // What this end leaves behind once closed must not keep a later
+        // server of the tests from its port.
+        int reuse = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        if (::inet_pton(AF_INET, source, &from.sin_addr) != 1 ||
+            ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+    }
     if (receiveBuffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);

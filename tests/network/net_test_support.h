@@ -17,12 +17,22 @@
 
 using Bytes = std::vector<uint8_t>;
 
+// "127.0.0.n": another machine's address on the loopback range.
+std::string loopbackHost(int n);
+// The source of the i-th of many connections that stay without a player for
+// a while: spread over 127.0.0.2 and up, so that no address passes the
+// host's cap on such connections.
+std::string idleSource(int i);
+
 // A TCP port on 127.0.0.1 that nobody listened on a moment ago.
 uint16_t freePort();
 std::string portText(uint16_t port);
 
 // Polls the condition every millisecond until it holds or the time is up.
 bool waitUntil(const std::function<bool()>& condition, int milliseconds = 3000);
+
+// How often part occurs in text, as log lines are counted.
+size_t occurrences(const std::string& text, const std::string& part);
 
 // Takes a command's text result, destroying the value.
 std::string take(RtString& value);
@@ -100,8 +110,9 @@ public:
     RawPeer& operator=(const RawPeer&) = delete;
 
     // Connects to 127.0.0.1:port; receiveBuffer > 0 sets a small receive
-    // buffer before the connection is made.
-    static std::optional<RawPeer> connectTo(uint16_t port, int receiveBuffer = 0);
+    // buffer before the connection is made; a source address ("127.0.0.2")
+    // is bound first, so the connection comes from another loopback machine.
+    static std::optional<RawPeer> connectTo(uint16_t port, int receiveBuffer = 0, const char* source = nullptr);
 
     bool send(const Bytes& bytes);
     bool sendFrame(const Bytes& payload) { return send(frameBytes(payload)); }
