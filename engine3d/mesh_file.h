@@ -64,5 +64,6 @@ struct TextObjectData {
 float readTextToken(char* token, FILE* stream);
 // 1 when the text form was read into data, 0 otherwise.
 int readTextObject(TextObjectData& data, const char* path);
-// 1, or 0 when a corner's index is out of range.
+// 1, or 0 when a corner's index is out of range or the data passes the
+// limits the reader holds a file to.
 int textObjectToMesh(const TextObjectData& data, MeshObject& mesh);

@@ -157,9 +157,17 @@ int readTextObject(TextObjectData& data, const char* path) {
 int textObjectToMesh(const TextObjectData& data, MeshObject& mesh) {
     mesh.clear(true);
     const bool withPairs = !data.texCoords.empty();
+    // Every frame's stream holds a marker per face and an entry per corner:
+    // reserved once, since growing it in steps would copy it over and over.
+    int64_t entries = int64_t(data.faces.size());
+    for (const TextFace& face : data.faces) entries += int64_t(face.vertexIndices.size());
+    if (data.frames.size() > size_t(VXM_MAX_FRAMES) || int64_t(data.frames.size()) * entries > TEXT_MAX_STREAM_ENTRIES)
+        return 0;
     if (!data.frames.empty()) mesh.frames.reserve(int32_t(data.frames.size()));
     for (const std::vector<TextVertex>& vertices : data.frames) {
         DynArray<RenderVertex>& stream = addEmptyFrame(mesh.frames).polygonStream;
+        // An empty stream reserves nothing: a first block is 512 entries.
+        if (entries > 0) renderVertexArrayReserve(stream, int32_t(entries));
         for (const TextFace& face : data.faces) {
             RenderVertex marker = blankEntry();
             marker.colour = MARKER_FAN;

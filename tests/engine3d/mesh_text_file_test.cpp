@@ -158,6 +158,32 @@ TEST_F(TextFiles, RefusedFilesLeaveAnEmptyMesh) {
     }
 }
 
+// The conversion reserves each frame's stream at once, so it holds a parse
+// result to the reader's limits, however it was made.
+TEST(TextObjectToMesh, DataPastTheReadersLimitsIsRefused) {
+    struct Case {
+        int32_t frames, corners, result;
+    };
+    const int32_t most = int32_t(TEXT_MAX_STREAM_ENTRIES);
+    const Case cases[] = {{1, most - 1, 1}, {1, most, 0}, {2, most / 2 - 1, 1}, {2, most / 2, 0}, {VXM_MAX_FRAMES + 1, 0, 0}};
+    for (const Case& c : cases) {
+        TextObjectData data;
+        data.faces.resize(1);
+        data.faces[0].vertexIndices.assign(size_t(c.corners), 0);
+        data.faces[0].texIndices.assign(size_t(c.corners), 0);
+        data.frames.assign(size_t(c.frames), std::vector<TextVertex>(1, TextVertex{}));
+        MeshObject mesh;
+        mesh.colours.add(1);
+        ASSERT_EQ(textObjectToMesh(data, mesh), c.result) << c.frames << " x " << c.corners;
+        if (c.result == 1) {
+            ASSERT_EQ(mesh.frames.count, c.frames);
+            EXPECT_EQ(mesh.frames.data[c.frames - 1].polygonStream.count, c.corners + 1);
+        } else {
+            EXPECT_TRUE(meshIsEmpty(mesh));
+        }
+    }
+}
+
 TEST_F(TextFiles, TokensOneByOne) {
     writeFile("t.txt", "  12.5x\t#c\n-3 abc" + std::string(1100, '9') + "\r\n");
     FILE* in = std::fopen("t.txt", "rb");
