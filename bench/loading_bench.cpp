@@ -7,10 +7,13 @@
 //     lzo1x_decompress_safe + fwrite of the same stored block;
 //   - the own LZSS form unpacked beside zlib's uncompress of the same bytes,
 //     16 KB to 4 MB of the game's pictures;
-//   - the BMP reader on a 320 x 240 24-bit picture beside IMG_Load.
+//   - the BMP reader on a 320 x 240 24-bit picture beside IMG_Load;
+//   - a text-form 3D object file of 64k separate triangles loaded whole
+//     (read, turned into a float stream and packed) beside the C library's
+//     fscanf reading the same numbers into a vector.
 //
 // loading_bench MEDIA_FOLDER ARCHIVE [ROUNDS [PART]]   (both absolute paths;
-// PART is one of sprites, resolve, lzss, bmp, to run that one alone)
+// PART is one of sprites, resolve, lzss, bmp, mesh, to run that one alone)
 #include "files/archive.h"
 #include "files/archive_reader.h"
 #include "files/packer.h"
@@ -20,6 +23,8 @@
 #include "values/rt_string.h"
 
 #include "bench/interleaved_rounds.h"
+#include "engine3d/mesh_object.h"
+#include "tests/engine3d/separate_triangles.h"
 
 #include <SDL/SDL.h>
 #include <SDL/SDL_image.h>
@@ -231,6 +236,38 @@ void bmp(const std::string& media, int rounds) {
     SDL_FreeSurface(peer);
 }
 
+void textObject(int rounds) {
+    constexpr int32_t FACES = 1 << 16;
+    const std::string path = "/tmp/loading_bench_mesh_" + std::to_string(getpid()) + ".vxm";
+    const std::string text = separateTrianglesText(FACES);
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return;
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (std::fclose(out) != 0 || !written) return;
+    MeshObject mesh;
+    int loaded = 0;
+    std::vector<float> numbers;
+    const auto c = interleavedRounds(rounds, 1, [&] { loaded = mesh.load(path.c_str(), false); },
+        [&] {
+            numbers.clear();
+            FILE* in = std::fopen(path.c_str(), "rb");
+            if (!in) return;
+            float x;
+            if (std::fscanf(in, "%*s") == 0)
+                while (std::fscanf(in, "%f", &x) == 1) numbers.push_back(x);
+            std::fclose(in);
+        }, RoundClock::ThreadCpu);
+    std::remove(path.c_str());
+    // The version, the pair and face counts, ten numbers a face, the frame
+    // and vertex counts, and three numbers for each of three vertices a face.
+    const size_t inFile = 5 + size_t(FACES) * 19;
+    const bool same = loaded == 1 && mesh.frames.count == 1 && mesh.frames.data[0].packed.count == FACES * 4 &&
+                      numbers.size() == inFile;
+    char what[64];
+    std::snprintf(what, sizeof what, "text object %dk faces, ms (peer: fscanf)", FACES >> 10);
+    printComparison(what, c.scaled(1e-3), 0, same ? "same counts" : "COUNTS DIFFER", report);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -261,6 +298,7 @@ int main(int argc, char** argv) {
     if (only.empty() || only == "resolve") resolving(archive, rounds);
     if (only.empty() || only == "lzss") lzss(media, rounds);
     if (only.empty() || only == "bmp") bmp(media, rounds);
+    if (only.empty() || only == "mesh") textObject(rounds);
     std::fprintf(report, "(ratio: the peer's time over ours, on the bests and on the medians; above 1: ours is faster)\n");
     releaseArchiveSlot(primaryArchive);
     primary.destroy();

@@ -23,14 +23,17 @@ constexpr int32_t TEXT_TOKEN_CAPACITY = 1024;  // 1023 characters and the NUL
 // Frames of either form: every frame that holds an entry takes its storage
 // in blocks of 512 entries, so a small file must not ask for many.
 constexpr int32_t VXM_MAX_FRAMES = 1 << 10;
-// Bounds on what a text file may ask for, since its missing numbers read as
-// 0 and a few bytes can ask for any count: the texture pairs, the faces, the
-// corners of all faces and the vertices of all frames each, and the stream
-// entries of all frames together.
+// Bounds on what a text file may ask for, since a few bytes can ask for any
+// count: the texture pairs, the faces, the corners of all faces and the
+// vertices of all frames each, and the stream entries of all frames
+// together.
 constexpr int32_t TEXT_MAX_LIST_ENTRIES = 1 << 18;
 constexpr int64_t TEXT_MAX_STREAM_ENTRIES = 1 << 18;
 // The line printed before "# read error" when a file passes one of them.
 constexpr const char* VXM_TOO_LARGE = "Too many entries in the .vxm file.";
+// The line printed before "# read error" when a text file ends before the
+// last number its counts call for (a file cut short).
+constexpr const char* VXM_ENDS_EARLY = "The .vxm file ends early.";
 
 // The parse result keeps its lists in vectors sized to what was read: a
 // block of 512 entries for every face and frame would let a small file ask
@@ -54,8 +57,8 @@ struct TextObjectData {
     std::vector<TextFace> faces;
     std::vector<TexPair> texCoords;
     std::vector<std::vector<TextVertex>> frames;
-    // Why the last read failed, when it failed for something other than an
-    // unreadable file, a wrong first token or version (null otherwise).
+    // The line naming why the last read failed, for the causes that have one
+    // (VXM_TOO_LARGE, VXM_ENDS_EARLY; null otherwise).
     const char* problem = nullptr;
 };
 
@@ -64,5 +67,6 @@ struct TextObjectData {
 float readTextToken(char* token, FILE* stream);
 // 1 when the text form was read into data, 0 otherwise.
 int readTextObject(TextObjectData& data, const char* path);
-// 1, or 0 when a corner's index is out of range.
+// 1, or 0 when a corner's index is out of range or the data passes the
+// limits the reader holds a file to.
 int textObjectToMesh(const TextObjectData& data, MeshObject& mesh);

@@ -22,20 +22,39 @@ float toFloat(double value) {
     return float(value);
 }
 
+// Tokens as numbers, noting the first one the file ends before: a file cut
+// short would otherwise read its missing numbers as 0 and load as another
+// mesh.
 class TokenStream {
 public:
     TokenStream(FILE* file, TextObjectData& data) : file(file), data(data) {}
-    float number() { return readTextToken(data.token, file); }
+    float number() {
+        float value = readTextToken(data.token, file);
+        if (data.token[0] == 0) data.problem = VXM_ENDS_EARLY;
+        return value;
+    }
     int32_t integer() { return doubleToInt32(double(number())); }
-    // A count (negative: none), false when it passes the limit.
+    // Whether every number so far was in the file.
+    bool whole() const { return data.problem != VXM_ENDS_EARLY; }
+    // A count (negative: none), false when it is missing or passes the limit.
     bool count(int32_t& n, int64_t limit) {
         n = integer();
         if (n < 0) n = 0;
+        if (!whole()) return false;
         if (n > limit) {
             data.problem = VXM_TOO_LARGE;
             return false;
         }
         return true;
+    }
+    // The first token, which is compared as text: a file that ends inside
+    // it, or before it, holds no more than the start of "VXMA".
+    bool magic() {
+        number();
+        if (std::strcmp(data.token, "VXMA") == 0) return true;
+        if (std::feof(file) && std::strncmp(data.token, "VXMA", std::strlen(data.token)) == 0)
+            data.problem = VXM_ENDS_EARLY;
+        return false;
     }
 
 private:
@@ -47,7 +66,7 @@ bool readBody(TokenStream& in, TextObjectData& data, bool withNormals) {
     int32_t texCount;
     if (!in.count(texCount, TEXT_MAX_LIST_ENTRIES)) return false;
     data.texCoords.reserve(size_t(texCount));
-    for (int32_t i = 0; i < texCount; ++i) {
+    for (int32_t i = 0; i < texCount && in.whole(); ++i) {
         float u = in.number();
         float v = in.number();
         data.texCoords.push_back({u, v});
@@ -67,7 +86,7 @@ bool readBody(TokenStream& in, TextObjectData& data, bool withNormals) {
         corners += n;
         face.vertexIndices.reserve(size_t(n));
         face.texIndices.reserve(size_t(n));
-        for (int32_t k = 0; k < n; ++k) {
+        for (int32_t k = 0; k < n && in.whole(); ++k) {
             face.vertexIndices.push_back(in.integer());
             face.texIndices.push_back(in.integer());
         }
@@ -89,7 +108,7 @@ bool readBody(TokenStream& in, TextObjectData& data, bool withNormals) {
         vertices += vertexCount;
         std::vector<TextVertex> frame;
         frame.reserve(size_t(vertexCount));
-        for (int32_t k = 0; k < vertexCount; ++k) {
+        for (int32_t k = 0; k < vertexCount && in.whole(); ++k) {
             TextVertex v{};
             v.x = in.number();
             v.y = in.number();
@@ -103,7 +122,7 @@ bool readBody(TokenStream& in, TextObjectData& data, bool withNormals) {
         }
         data.frames.push_back(std::move(frame));
     }
-    return true;
+    return in.whole();
 }
 
 RenderVertex blankEntry() {
@@ -145,10 +164,9 @@ int readTextObject(TextObjectData& data, const char* path) {
     FILE* file = fopen_case(path, "rb");
     if (file == nullptr) return 0;
     TokenStream in(file, data);
-    in.number();
-    bool ok = std::strcmp(data.token, "VXMA") == 0;
+    bool ok = in.magic();
     float version = ok ? in.number() : 0.0f;
-    ok = ok && !(version > VXM_TEXT_VERSION);
+    ok = ok && in.whole() && !(version > VXM_TEXT_VERSION);
     ok = ok && readBody(in, data, !(version < VXM_TEXT_VERSION));
     std::fclose(file);
     return ok ? 1 : 0;
@@ -157,9 +175,17 @@ int readTextObject(TextObjectData& data, const char* path) {
 int textObjectToMesh(const TextObjectData& data, MeshObject& mesh) {
     mesh.clear(true);
     const bool withPairs = !data.texCoords.empty();
+    // Every frame's stream holds a marker per face and an entry per corner:
+    // reserved once, since growing it in steps would copy it over and over.
+    int64_t entries = int64_t(data.faces.size());
+    for (const TextFace& face : data.faces) entries += int64_t(face.vertexIndices.size());
+    if (data.frames.size() > size_t(VXM_MAX_FRAMES) || int64_t(data.frames.size()) * entries > TEXT_MAX_STREAM_ENTRIES)
+        return 0;
     if (!data.frames.empty()) mesh.frames.reserve(int32_t(data.frames.size()));
     for (const std::vector<TextVertex>& vertices : data.frames) {
         DynArray<RenderVertex>& stream = addEmptyFrame(mesh.frames).polygonStream;
+        // An empty stream reserves nothing: a first block is 512 entries.
+        if (entries > 0) renderVertexArrayReserve(stream, int32_t(entries));
         for (const TextFace& face : data.faces) {
             RenderVertex marker = blankEntry();
             marker.colour = MARKER_FAN;

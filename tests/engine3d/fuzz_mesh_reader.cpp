@@ -104,6 +104,7 @@ std::string checkMeshReaders(const uint8_t* data, size_t size) {
         if (printed == tail) return "";
         if (binary && printed == "Wrong .vxm version.\n" + tail) return "";
         if (printed == std::string(VXM_TOO_LARGE) + "\n" + tail) return "";
+        if (!binary && printed == std::string(VXM_ENDS_EARLY) + "\n" + tail) return "";
         return "unexpected failure lines: " + printed;
     }
     if (!printed.empty()) return "a successful read printed: " + printed;

@@ -108,19 +108,42 @@ TEST_F(TextFiles, VersionOneOhHasNoNormals) {
     EXPECT_EQ(f.packed.data[3].y, 255);
 }
 
-TEST_F(TextFiles, PairsAndAnEarlyEnd) {
-    // Two pairs; corners name them. The file ends inside the last vertex.
-    ASSERT_EQ(load("VXMA 1.0 2 0.5 0.25 1 1  1 0 0 255 3 0 1 1 0 2 1  1 3 0 0 0 1 0 0 0 1").result, 1);
+TEST_F(TextFiles, PairsNamedByCorners) {
+    // Two pairs; corners name them.
+    ASSERT_EQ(load("VXMA 1.0 2 0.5 0.25 1 1  1 0 0 255 3 0 1 1 0 2 1  1 3 0 0 0 1 0 0 0 1 0.5").result, 1);
     ASSERT_EQ(mesh.texU.count, 4);
     EXPECT_EQ(mesh.texU.data[1], 1.0f);
     EXPECT_EQ(mesh.texV.data[2], 0.25f);
     EXPECT_EQ(mesh.colours.data[1], 0x00FD0000u);
     EXPECT_EQ(mesh.frames.data[0].packed.data[3].y, 255);
-    EXPECT_EQ(mesh.frames.data[0].packed.data[3].z, 0) << "the missing z reads 0";
+    EXPECT_EQ(mesh.frames.data[0].packed.data[3].z, 255);
+}
 
-    // A file that ends before its counts has no faces or frames at all.
-    ASSERT_EQ(load("VXMA 1.1 0").result, 1);
-    EXPECT_EQ(mesh.frames.count, 0);
+// A file cut anywhere before its last number is refused as cut short: read
+// on, its missing numbers would be zeros and give another mesh. The last
+// number needs no line end after it.
+TEST_F(TextFiles, EveryCutBeforeTheLastNumberIsRefused) {
+    const std::string whole = "# one face\nVXMA 1.0\n1 0.5 0.25\n1\n255 0 0 3 0 0 1 0 2 0\n1 3\n0 0 0\n1 0 0\n0 1 0\n";
+    const std::string refused = std::string(VXM_ENDS_EARLY) + "\n# read error\nobj.vxm\n";
+    for (size_t length = 0; length + 1 < whole.size(); ++length) {
+        const std::string cut = whole.substr(0, length);
+        mesh.colours.add(1);  // something to lose
+        LoadOutcome got = load(cut);
+        EXPECT_EQ(got.result, 0) << "cut at " << length << ": " << cut;
+        EXPECT_EQ(got.printed, refused) << "cut at " << length << ": " << cut;
+        EXPECT_TRUE(meshIsEmpty(mesh)) << "cut at " << length;
+    }
+    for (const std::string& text : {whole.substr(0, whole.size() - 1), whole}) {
+        LoadOutcome got = load(text);
+        ASSERT_EQ(got.result, 1) << text << got.printed;
+        EXPECT_EQ(got.printed, "");
+        ASSERT_EQ(mesh.frames.count, 1);
+        EXPECT_EQ(mesh.frames.data[0].packed.count, 4);
+        EXPECT_EQ(mesh.texU.count, 4);
+        EXPECT_EQ(mesh.texU.data[1], 0.5f);
+        EXPECT_EQ(mesh.colours.count, 2);
+        EXPECT_EQ(mesh.frames.data[0].packed.data[3].y, 255) << "the last number read";
+    }
 }
 
 TEST_F(TextFiles, RefusedFilesLeaveAnEmptyMesh) {
@@ -136,8 +159,8 @@ TEST_F(TextFiles, RefusedFilesLeaveAnEmptyMesh) {
     const Case cases[] = {
         {"VXMA 1.2 0 0 0", read},
         {"vxma 1.1 0 0 0", read},
-        {"VX", read},
-        {"", read},
+        {"VX ", read},
+        {"VXMAB", read},
         {"VXMA 1.1 0 1 255 0 0 3 0 0 1 0 3 0 1 3 0 0 0 0 0 1 1 0 0 0 0 1 0 1 0 0 0 1", read},   // vertex 3 of 3
         {"VXMA 1.1 0 1 255 0 0 3 0 0 1 0 -1 0 1 3 0 0 0 0 0 1 1 0 0 0 0 1 0 1 0 0 0 1", read},  // vertex -1
         {"VXMA 1.0 1 0 0 1 1 1 0 3 0 0 1 0 2 1 1 3 0 0 0 1 0 0 0 1 0", read},                   // pair 1 of 1
@@ -155,6 +178,32 @@ TEST_F(TextFiles, RefusedFilesLeaveAnEmptyMesh) {
         EXPECT_EQ(got.result, 0) << c.text;
         EXPECT_EQ(got.printed, c.printed) << c.text;
         EXPECT_TRUE(meshIsEmpty(mesh)) << c.text;
+    }
+}
+
+// The conversion reserves each frame's stream at once, so it holds a parse
+// result to the reader's limits, however it was made.
+TEST(TextObjectToMesh, DataPastTheReadersLimitsIsRefused) {
+    struct Case {
+        int32_t frames, corners, result;
+    };
+    const int32_t most = int32_t(TEXT_MAX_STREAM_ENTRIES);
+    const Case cases[] = {{1, most - 1, 1}, {1, most, 0}, {2, most / 2 - 1, 1}, {2, most / 2, 0}, {VXM_MAX_FRAMES + 1, 0, 0}};
+    for (const Case& c : cases) {
+        TextObjectData data;
+        data.faces.resize(1);
+        data.faces[0].vertexIndices.assign(size_t(c.corners), 0);
+        data.faces[0].texIndices.assign(size_t(c.corners), 0);
+        data.frames.assign(size_t(c.frames), std::vector<TextVertex>(1, TextVertex{}));
+        MeshObject mesh;
+        mesh.colours.add(1);
+        ASSERT_EQ(textObjectToMesh(data, mesh), c.result) << c.frames << " x " << c.corners;
+        if (c.result == 1) {
+            ASSERT_EQ(mesh.frames.count, c.frames);
+            EXPECT_EQ(mesh.frames.data[c.frames - 1].polygonStream.count, c.corners + 1);
+        } else {
+            EXPECT_TRUE(meshIsEmpty(mesh));
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -70,6 +71,8 @@ TEST_F(ObjectLoading, PlainObjectFiles) {
     const PlainCase cases[] = {
         {"two-frame square", [](const std::string& p) { writeSquareObject(p, 2); }, 1},
         {"text form", [](const std::string& p) { writeFile(p, TEXT_TRIANGLE); }, 1},
+        {"text form without its last number",
+         [](const std::string& p) { writeFile(p, std::string(TEXT_TRIANGLE, std::strlen(TEXT_TRIANGLE) - 1)); }, 0},
         {"frame 0 only a primitive code", writeMarkerOnlyObject, 1},
         {"no frames", writeFramelessObject, 0},
         {"not an object file", [](const std::string& p) { writeFile(p, "garbage that is no mesh"); }, 0},
