@@ -132,9 +132,9 @@ int httpGetToFile(NetSession*, const char* host, const char* path, int port, con
     const std::string largeProblem =
         "the body is larger than HTTP_DOWNLOAD_MAX_BYTES (" + std::to_string(limits.maxBytes) + " bytes)";
     while (!answer.complete()) {
-        // No read waits past the deadline.
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                std::chrono::steady_clock::now());
+        // No read waits past the deadline. Rounded up, so that the download
+        // does not give up in the deadline's last millisecond.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             logFailure(fileName, lateProblem);
             return 0;
