@@ -69,7 +69,7 @@ std::string socketProblem(const char* what) {
 }  // namespace
 
 int httpGetToFile(NetSession*, const char* host, const char* path, int port, const char* fileName,
-                  const HttpTimeouts& timeouts) {
+                  const HttpLimits& limits) {
     if (host == nullptr) host = "";
     if (path == nullptr) path = "";
     if (fileName == nullptr) fileName = "";
@@ -107,8 +107,8 @@ int httpGetToFile(NetSession*, const char* host, const char* path, int port, con
     // Blocking and the time-outs are this socket's own: the layer-wide
     // options stay as the session set them.
     setSocketBlocking(socket.handle, true);
-    setConnectTimeout(socket.handle, timeouts.connectMs);
-    setReadTimeout(socket.handle, timeouts.inactivityMs);
+    setConnectTimeout(socket.handle, limits.connectMs);
+    setReadTimeout(socket.handle, limits.inactivityMs);
     if (!socketConnect(socket.handle, address)) {
         logFailure(fileName, socketProblem("no connection"));
         return 0;
@@ -124,24 +124,27 @@ int httpGetToFile(NetSession*, const char* host, const char* path, int port, con
         return 0;
     }
 
-    HttpResponseReader answer([&file](const uint8_t* bytes, size_t count) { return file.write(bytes, count); });
+    HttpResponseReader answer([&file](const uint8_t* bytes, size_t count) { return file.write(bytes, count); },
+                              limits.maxBytes);
     auto* bytes = reinterpret_cast<uint8_t*>(buffer);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeouts.deadlineMs);
-    const std::string lateProblem = "the answer took longer than " + std::to_string(timeouts.deadlineMs) + " ms";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.deadlineMs);
+    const std::string lateProblem = "the answer took longer than " + std::to_string(limits.deadlineMs) + " ms";
+    const std::string largeProblem =
+        "the body is larger than HTTP_DOWNLOAD_MAX_BYTES (" + std::to_string(limits.maxBytes) + " bytes)";
     while (!answer.complete()) {
-        // No read waits past the deadline.
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                std::chrono::steady_clock::now());
+        // No read waits past the deadline. Rounded up, so that the download
+        // does not give up in the deadline's last millisecond.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             logFailure(fileName, lateProblem);
             return 0;
         }
-        const bool lastRead = left.count() < timeouts.inactivityMs;
-        setReadTimeout(socket.handle, static_cast<int32_t>(lastRead ? left.count() : timeouts.inactivityMs));
+        const bool lastRead = left.count() < limits.inactivityMs;
+        setReadTimeout(socket.handle, static_cast<int32_t>(lastRead ? left.count() : limits.inactivityMs));
         int32_t got = socketRead(socket.handle, bytes, READ_CHUNK);
         if (got > 0) {
             if (!answer.feed(bytes, size_t(got))) {
-                logFailure(fileName, answer.problem());
+                logFailure(fileName, answer.overLimit() ? largeProblem : answer.problem());
                 return 0;
             }
             continue;

@@ -78,6 +78,18 @@ bool HttpResponseReader::refuse(std::string reason) {
     return false;
 }
 
+// Counts size more bytes of body; true, and the answer refused, when they
+// pass the limit.
+bool HttpResponseReader::bodyOverLimit(uint64_t size) {
+    if (size <= bodyLimit - bodyBytes) {
+        bodyBytes += size;
+        return false;
+    }
+    bodyTooLarge = true;
+    refuse("the body is larger than " + std::to_string(bodyLimit) + " bytes");
+    return true;
+}
+
 bool HttpResponseReader::feed(const uint8_t* bytes, size_t count) {
     size_t at = 0;
     while (at < count && stage != Stage::REFUSED && stage != Stage::DONE) {
@@ -148,6 +160,8 @@ bool HttpResponseReader::startBody() {
     if (chunked) {
         stage = Stage::CHUNK_SIZE;
     } else if (haveLength) {
+        // Refused before a byte of it is written.
+        if (bodyOverLimit(length)) return false;
         remaining = length;
         stage = length == 0 ? Stage::DONE : Stage::BODY_TO_LENGTH;
     } else {
@@ -162,6 +176,8 @@ size_t HttpResponseReader::takeBody(const uint8_t* bytes, size_t count) {
     }
     size_t n = count;
     if (stage != Stage::BODY_TO_CLOSE && remaining < n) n = size_t(remaining);
+    // Lengths and chunk sizes were counted when they were read.
+    if (stage == Stage::BODY_TO_CLOSE && bodyOverLimit(n)) return n;
     if (!sink(bytes, n)) {
         refuse("the file could not be written");
         return n;
@@ -181,6 +197,15 @@ size_t HttpResponseReader::takeLine(const uint8_t* bytes, size_t count) {
         refuse("a line of the chunked body is too long");
         return used;
     }
+    // Trailer lines carry nothing the file needs, and a server must not send
+    // them without end.
+    if (stage == Stage::TRAILER) {
+        trailerBytes += used;
+        if (trailerBytes > HTTP_HEADER_LIMIT) {
+            refuse("the trailer is longer than " + std::to_string(HTTP_HEADER_LIMIT) + " bytes");
+            return used;
+        }
+    }
     if (found) endOfLine();
     return used;
 }
@@ -194,6 +219,8 @@ bool HttpResponseReader::endOfLine() {
             ok = refuse("the chunked body has a bad chunk size");
         } else if (size == 0) {
             stage = Stage::TRAILER;
+        } else if (bodyOverLimit(size)) {
+            ok = false;
         } else {
             remaining = size;
             stage = Stage::CHUNK_DATA;

@@ -11,7 +11,8 @@
 
 // Longest header accepted, its empty line included.
 constexpr size_t HTTP_HEADER_LIMIT = 64 * 1024;
-// Longest chunk-size or trailer line of a chunked body.
+// Longest chunk-size or trailer line of a chunked body. The trailer as a
+// whole is held to HTTP_HEADER_LIMIT, as the header is.
 constexpr size_t HTTP_CHUNK_LINE_LIMIT = 4096;
 
 class HttpResponseReader {
@@ -19,11 +20,14 @@ public:
     // Takes body bytes; false when they could not be kept.
     using Sink = std::function<bool(const uint8_t* bytes, size_t count)>;
 
-    explicit HttpResponseReader(Sink sink) : sink(std::move(sink)) {}
+    // The sink is given at most bodyLimit bytes of body in all.
+    explicit HttpResponseReader(Sink sink, uint64_t bodyLimit = UINT64_MAX)
+        : sink(std::move(sink)), bodyLimit(bodyLimit) {}
 
     // The next bytes of the answer. False once the answer is refused: a
-    // header that is too long or malformed, a status other than 2xx, a bad
-    // chunk, or a sink that failed. Bytes after a complete body are ignored.
+    // header or trailer that is too long or malformed, a status other than
+    // 2xx, a bad chunk, a body over the limit, or a sink that failed. Bytes
+    // after a complete body are ignored.
     bool feed(const uint8_t* bytes, size_t count);
     // The body is whole and more bytes are not needed.
     bool complete() const;
@@ -31,11 +35,14 @@ public:
     bool completeAtClose() const;
     // Why the answer was refused or is not whole, for the log.
     std::string problem() const;
+    // The answer was refused because its body is larger than the limit.
+    bool overLimit() const { return bodyTooLarge; }
 
 private:
     enum class Stage { HEADER, BODY_TO_CLOSE, BODY_TO_LENGTH, CHUNK_SIZE, CHUNK_DATA, CHUNK_END, TRAILER, DONE, REFUSED };
 
     bool refuse(std::string reason);
+    bool bodyOverLimit(uint64_t size);
     size_t takeHeader(const uint8_t* bytes, size_t count);
     bool startBody();
     size_t takeBody(const uint8_t* bytes, size_t count);
@@ -43,6 +50,12 @@ private:
     bool endOfLine();
 
     Sink sink;
+    const uint64_t bodyLimit;
+    // Body bytes promised by the Content-Length or the chunk sizes so far,
+    // or handed to the sink when the body runs to the close.
+    uint64_t bodyBytes = 0;
+    bool bodyTooLarge = false;
+    size_t trailerBytes = 0;
     Stage stage = Stage::HEADER;
     std::string why;
     // Line ends since the last other byte; the header ends at two.

@@ -1,12 +1,15 @@
 // The download against a server scripted here, one connection a case: the
 // exact request, header ends however the bytes are cut, the status and the
-// framing of the body, silence, refused input and targets that cannot be
-// written. Every failure must leave the old file exactly as it was.
+// framing of the body, silence, refused input, answers without end or over
+// the size cap, and targets that cannot be written. Every failure must leave
+// the old file exactly as it was.
 #include "network/http_download.h"
 #include "network/http_response.h"
 #include "network/net_commands.h"
 #include "tests/network/net_test_support.h"
 #include "tests/support/child_process.h"
+#include "tests/support/peak_memory.h"
+#include "tests/support/write_faults.h"
 
 #include <gtest/gtest.h>
 
@@ -40,11 +43,15 @@ std::string requestFor(const std::string& path) {
 }
 
 // Serves one connection on its own thread: reads the request up to its
-// empty line, answers by the script, then closes or waits for the client to.
+// empty line, answers by the script, sends the endless bytes again and again
+// until the client goes when there are any, then closes or waits for the
+// client to.
 class ScriptedServer {
 public:
-    explicit ScriptedServer(std::vector<Step> answer, bool holdOpen = false, int acceptMs = 3000)
-        : thread([this, answer = std::move(answer), holdOpen, acceptMs] { serve(answer, holdOpen, acceptMs); }) {}
+    explicit ScriptedServer(std::vector<Step> answer, bool holdOpen = false, int acceptMs = 3000,
+                            std::string endless = std::string())
+        : endless(endless.begin(), endless.end()),
+          thread([this, answer = std::move(answer), holdOpen, acceptMs] { serve(answer, holdOpen, acceptMs); }) {}
     ~ScriptedServer() { finish(); }
     uint16_t port() const { return host.port(); }
     // The request as it came; waits for the connection to be done with.
@@ -71,6 +78,10 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(step.pauseMs));
             if (!peer->send(Bytes(step.bytes.begin(), step.bytes.end()))) return;
         }
+        if (!endless.empty()) {
+            while (peer->send(endless)) {
+            }
+        }
         if (holdOpen) peer->waitClosed(10000);
     }
     void finish() {
@@ -78,6 +89,7 @@ private:
     }
 
     RawHost host;
+    const Bytes endless;
     std::string received;
     bool accepted = false;
     std::thread thread;
@@ -105,6 +117,12 @@ protected:
 };
 
 std::string headerOf(const std::string& fields) { return "HTTP/1.0 200 OK\r\n" + fields + "\r\n"; }
+
+std::string repeated(const std::string& text, size_t times) {
+    std::string all;
+    for (size_t i = 0; i < times; ++i) all += text;
+    return all;
+}
 
 const std::string LONGEST_PATH = "/" + std::string(4032 - 9 - 1, 'p');  // with the host: 4032 bytes
 
@@ -146,6 +164,10 @@ const std::vector<ScriptCase> SCRIPT_CASES = {
     {"chunk longer than its size", "/a",
      {{0, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nhello\r\n0\r\n\r\n"}}, 0, {}},
     {"unknown transfer coding", "/a", {{0, headerOf("Transfer-Encoding: gzip\r\n") + "zzzz"}}, 0, {}},
+    {"a trailer longer than the header limit", "/a",
+     {{0, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n"},
+      {0, repeated("X-Trailer: more\r\n", HTTP_HEADER_LIMIT / 16) + "\r\n"}},
+     0, {}},
     // Silent gaps shorter than the time-out, the whole transfer longer.
     {"a trickle", "/a",
      {{0, headerOf("")}, {40, "t"}, {40, "r"}, {40, "i"}, {40, "c"}, {40, "k"}, {40, "l"}, {40, "e"}}, 1,
@@ -160,12 +182,108 @@ TEST_F(HttpDownload, ScriptedAnswers) {
         SCOPED_TRACE(c.name);
         SetUp();
         ScriptedServer server(c.answer, c.holdOpen);
-        HttpTimeouts timeouts;
-        timeouts.inactivityMs = c.inactivityMs;
-        EXPECT_EQ(httpGetToFile(nullptr, "127.0.0.1", c.path.c_str(), server.port(), target.c_str(), timeouts),
+        HttpLimits limits;
+        limits.inactivityMs = c.inactivityMs;
+        EXPECT_EQ(httpGetToFile(nullptr, "127.0.0.1", c.path.c_str(), server.port(), target.c_str(), limits),
                   c.expected);
         EXPECT_EQ(server.request(), requestFor(c.path.empty() ? "/" : c.path));
         EXPECT_EQ(readTextFile(target), c.content ? *c.content : OLD_CONTENT);
+        expectOnlyTarget();
+    }
+}
+
+// Body bytes that differ from their neighbours, so that a lost or doubled
+// piece shows.
+std::string bodyOf(size_t size) {
+    std::string body(size, '\0');
+    for (size_t i = 0; i < size; ++i) body[i] = char((i * 7 + i / 251) & 0xFF);
+    return body;
+}
+
+std::string chunkOf(const std::string& bytes) {
+    char size[20];
+    std::snprintf(size, sizeof size, "%zx\r\n", bytes.size());
+    return size + bytes + "\r\n";
+}
+
+const std::string CHUNKED_HEADER = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+
+std::string capProblem(uint64_t cap) {
+    return "the body is larger than HTTP_DOWNLOAD_MAX_BYTES (" + std::to_string(cap) + " bytes)";
+}
+
+// Small enough for a quick test, and more than one read.
+constexpr uint64_t SMALL_CAP = 5000;
+
+struct CapCase {
+    const char* name;
+    std::vector<Step> answer;
+    std::string endless;  // sent without end after the answer
+    uint64_t cap;
+    rlim_t diskBytes;     // a write that makes the new file longer fails
+    std::string content;  // the file after a download that succeeds
+    std::string problem;  // the log's reason; empty: the download succeeds
+};
+
+const std::vector<CapCase> CAP_CASES = {
+    {"a body to the close of exactly the cap", {{0, headerOf("") + bodyOf(SMALL_CAP)}}, "", SMALL_CAP, SMALL_CAP,
+     bodyOf(SMALL_CAP), ""},
+    {"a body to the close one byte over", {{0, headerOf("") + bodyOf(SMALL_CAP + 1)}}, "", SMALL_CAP, SMALL_CAP, "",
+     capProblem(SMALL_CAP)},
+    {"the byte over the cap in a read of its own", {{0, headerOf("") + bodyOf(SMALL_CAP)}, {50, "x"}}, "",
+     SMALL_CAP, SMALL_CAP, "", capProblem(SMALL_CAP)},
+    {"a Content-Length of exactly the cap",
+     {{0, headerOf("Content-Length: " + std::to_string(SMALL_CAP) + "\r\n") + bodyOf(SMALL_CAP)}}, "", SMALL_CAP,
+     SMALL_CAP, bodyOf(SMALL_CAP), ""},
+    // Refused before anything is written: the file may not grow at all.
+    {"a Content-Length one byte over",
+     {{0, headerOf("Content-Length: " + std::to_string(SMALL_CAP + 1) + "\r\n") + bodyOf(SMALL_CAP + 1)}}, "",
+     SMALL_CAP, 0, "", capProblem(SMALL_CAP)},
+    {"a chunked body of exactly the cap",
+     {{0, CHUNKED_HEADER + chunkOf(bodyOf(4096))}, {20, chunkOf(bodyOf(SMALL_CAP).substr(4096)) + "0\r\n\r\n"}},
+     "", SMALL_CAP, SMALL_CAP, bodyOf(SMALL_CAP), ""},
+    {"a chunk one byte over, refused before it is written",
+     {{0, CHUNKED_HEADER + chunkOf(bodyOf(4096)) + chunkOf(bodyOf(SMALL_CAP - 4096 + 1)) + "0\r\n\r\n"}}, "",
+     SMALL_CAP, 4096, "", capProblem(SMALL_CAP)},
+    // Without end, as fast as the server can: the real cap.
+    {"an endless body to the close", {{0, headerOf("")}}, std::string(65536, 'e'), HTTP_DOWNLOAD_MAX_BYTES,
+     HTTP_DOWNLOAD_MAX_BYTES, "", capProblem(HTTP_DOWNLOAD_MAX_BYTES)},
+    {"an endless body behind a huge Content-Length", {{0, headerOf("Content-Length: 999999999999999\r\n")}},
+     std::string(65536, 'e'), HTTP_DOWNLOAD_MAX_BYTES, 0, "", capProblem(HTTP_DOWNLOAD_MAX_BYTES)},
+    {"endless chunks", {{0, CHUNKED_HEADER}}, chunkOf(std::string(100, 'c')), SMALL_CAP, SMALL_CAP, "",
+     capProblem(SMALL_CAP)},
+    {"a huge chunk without end", {{0, CHUNKED_HEADER + "ffffffffffff\r\n"}}, std::string(65536, 'e'),
+     HTTP_DOWNLOAD_MAX_BYTES, 0, "", capProblem(HTTP_DOWNLOAD_MAX_BYTES)},
+    {"an endless trailer", {{0, CHUNKED_HEADER + chunkOf("abc") + "0\r\n"}}, "X-Trailer: more\r\n",
+     HTTP_DOWNLOAD_MAX_BYTES, 3, "",
+     "the trailer is longer than " + std::to_string(HTTP_HEADER_LIMIT) + " bytes"},
+};
+
+// Each download runs in a forked copy whose files cannot grow past the case's
+// disk bytes, so a write beyond them fails the download with another line,
+// and whose peak memory shows the body was not held.
+TEST_F(HttpDownload, BodiesAtAndOverTheSizeCap) {
+    for (const CapCase& c : CAP_CASES) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        ScriptedServer server(c.answer, false, 3000, c.endless);
+        HttpLimits limits;
+        limits.maxBytes = c.cap;
+        ForkedResult r = runWithDiskFullAt(c.diskBytes, [&] {
+            long before = peakMemoryKb();
+            int result = httpGetToFile(nullptr, "127.0.0.1", "/big", server.port(), target.c_str(), limits);
+            std::printf("result %d, peak growth %ld KB\n", result, peakMemoryKb() - before);
+        });
+        ASSERT_TRUE(r.exited);
+        EXPECT_EQ(r.status, FORKED_BODY_RETURNED);
+        const std::string problemLine =
+            c.problem.empty() ? "" : "http download to " + target + " failed: " + c.problem + "\n";
+        const std::string resultLine = c.problem.empty() ? "result 1" : "result 0";
+        EXPECT_EQ(r.out.substr(0, r.out.find(", peak")), problemLine + resultLine);
+        const size_t growth = r.out.find("peak growth ");
+        ASSERT_NE(growth, std::string::npos);
+        EXPECT_LT(std::atol(r.out.c_str() + growth + 12), 16 * 1024);
+        EXPECT_TRUE(readTextFile(target) == (c.problem.empty() ? c.content : OLD_CONTENT)) << "the file differs";
         expectOnlyTarget();
     }
 }
@@ -176,12 +294,12 @@ TEST_F(HttpDownload, ASteadyTrickleMeetsTheOverallDeadline) {
     std::vector<Step> trickle = {{0, headerOf("")}};
     for (int i = 0; i < 150; ++i) trickle.push_back({20, "x"});
     ScriptedServer server(trickle);
-    HttpTimeouts timeouts;
-    timeouts.inactivityMs = 2000;
-    timeouts.deadlineMs = 400;
+    HttpLimits limits;
+    limits.inactivityMs = 2000;
+    limits.deadlineMs = 400;
     const auto start = std::chrono::steady_clock::now();
     testing::internal::CaptureStdout();
-    EXPECT_EQ(httpGetToFile(nullptr, "127.0.0.1", "/slow", server.port(), target.c_str(), timeouts), 0);
+    EXPECT_EQ(httpGetToFile(nullptr, "127.0.0.1", "/slow", server.port(), target.c_str(), limits), 0);
     const std::string log = testing::internal::GetCapturedStdout();
     const auto tookMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();

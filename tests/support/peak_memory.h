@@ -8,15 +8,20 @@
 #include <cstdio>
 #include <sys/resource.h>
 
+// This process's peak resident memory so far, in kilobytes.
+inline long peakMemoryKb() {
+    struct rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
 // The growth of the peak in kilobytes, or -1 when the copy did not report.
 template <typename Body>
 long peakMemoryGrowthKb(Body body) {
     ForkedResult r = runForked([&body] {
-        struct rusage before{}, after{};
-        getrusage(RUSAGE_SELF, &before);
+        long before = peakMemoryKb();
         body();
-        getrusage(RUSAGE_SELF, &after);
-        std::printf("\npeak growth %ld\n", after.ru_maxrss - before.ru_maxrss);
+        std::printf("\npeak growth %ld\n", peakMemoryKb() - before);
     });
     size_t at = r.out.rfind("\npeak growth ");
     if (at == std::string::npos) return -1;
