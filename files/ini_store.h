@@ -5,10 +5,17 @@
 // normal exit. Other loaders keep IniStore instances of their own.
 #pragma once
 
+#include "files/text_lines.h"
 #include "values/dyn_array.h"
 #include "values/rt_string.h"
 
 #include <cstdint>
+
+// The longest section and the longest key and value together that putIniValue
+// accepts: their saved lines, "[" section "]" and key "=" value, fill the
+// TEXT_LINE_MAX bytes a load reads of a line.
+constexpr int32_t INI_SECTION_MAX = TEXT_LINE_MAX - 2;
+constexpr int32_t INI_KEY_AND_VALUE_MAX = TEXT_LINE_MAX - 1;
 
 struct IniEntry {
     RtText key;
@@ -80,8 +87,10 @@ void getIniValue(RtString& result, const RtString& section, const RtString& key)
 // Texts a save could not give back are refused with one line and
 // ERR_OUT_OF_RANGE stored, and nothing changes: a CR or LF in any of the
 // three; a blank, tab or '=' in the section or key; a key that begins with
-// '[' or ';'. Values are kept as given; a reload skips their leading blanks
-// and tabs and drops trailing bytes below 32, and an empty one is not read.
+// '[' or ';'; a section longer than INI_SECTION_MAX, and a key and value
+// longer together than INI_KEY_AND_VALUE_MAX. Values are kept as given; a
+// reload skips their leading blanks and tabs and drops trailing bytes below
+// 32, and an empty one is not read.
 void putIniValue(const RtString& section, const RtString& key, const RtString& value);
 
 // Saves iniStore when dirty, then releases it: the exit-time handler.
