@@ -10,6 +10,7 @@
 #include "values/rt_string.h"
 
 #include <cstdint>
+#include <utility>
 
 // The longest section and the longest key and value together that putIniValue
 // accepts: their saved lines, "[" section "]" and key "=" value, fill the
@@ -17,12 +18,34 @@
 constexpr int32_t INI_SECTION_MAX = TEXT_LINE_MAX - 2;
 constexpr int32_t INI_KEY_AND_VALUE_MAX = TEXT_LINE_MAX - 1;
 
+// Entries and sections copy whole, but when their arrays grow they hand
+// their texts and entry arrays over: a copy would give every text its own
+// new buffer of at least 512 bytes, and every moved section's entry array
+// the first capacity of 512 entries.
 struct IniEntry {
+    IniEntry() = default;
+    IniEntry(const IniEntry&) = default;
+    IniEntry& operator=(const IniEntry&) = default;
+    IniEntry& operator=(IniEntry&& other) noexcept {
+        std::swap(key.get(), other.key.get());
+        std::swap(value.get(), other.value.get());
+        return *this;
+    }
+
     RtText key;
     RtText value;
 };
 
 struct IniSection {
+    IniSection() = default;
+    IniSection(const IniSection&) = default;
+    IniSection& operator=(const IniSection&) = default;
+    IniSection& operator=(IniSection&& other) noexcept {
+        std::swap(name.get(), other.name.get());
+        entries.swapWith(other.entries);
+        return *this;
+    }
+
     RtText name;
     DynArray<IniEntry> entries;
 };
