@@ -2,7 +2,8 @@
 // elements and later blocks grow in steps of 128 (reserveDoubling doubles
 // instead, for arrays that grow long); the storage never shrinks until
 // clear. Plain element types move as bytes, class types (texts among
-// them) are constructed, assigned and destroyed one by one.
+// them) are constructed, assigned and destroyed one by one; growth moves
+// those that have a move assignment.
 #pragma once
 
 #include "values/allocation.h"
