@@ -174,6 +174,22 @@ void refuseEntry(const char* what, const RtString& text, const char* why) {
     raiseRuntimeError(ERR_OUT_OF_RANGE);
 }
 
+// How much of a refused section or key the line shows, for one of a
+// megabyte.
+constexpr int SHOWN_NAME_MAX = 40;
+
+// The loader keeps TEXT_LINE_MAX bytes of a line. A saved line of that
+// length comes back whole: its "\r\n", or the "\n" alone, falls into the
+// next read, a blank line the loader skips. One byte more and the rest of
+// the line is read as a line of its own, which may even be an entry.
+void refuseLongLine(const char* what, size_t lineLength, const RtString& shown) {
+    const char* text = shown.cStr();
+    std::printf("INI %s refused, its saved line of %zu bytes is longer than the %d a load reads: %.*s%s\n", what,
+                lineLength, static_cast<int>(TEXT_LINE_MAX), SHOWN_NAME_MAX, text,
+                std::strlen(text) > static_cast<size_t>(SHOWN_NAME_MAX) ? "..." : "");
+    raiseRuntimeError(ERR_OUT_OF_RANGE);
+}
+
 }  // namespace
 
 IniStore& iniStore = globalStore.store;
@@ -269,6 +285,14 @@ void putIniValue(const RtString& section, const RtString& key, const RtString& v
     if (const char* why = unsafeSection(section)) return refuseEntry("section", section, why);
     if (const char* why = unsafeKey(key)) return refuseEntry("key", key, why);
     if (holdsLineEnd(value)) return refuseEntry("value", value, "a line end");
+    // Measured as the writer writes them, each text up to its first NUL. An
+    // empty key writes no entry.
+    const size_t sectionLength = std::strlen(section.cStr());
+    if (sectionLength > static_cast<size_t>(INI_SECTION_MAX))
+        return refuseLongLine("section", sectionLength + 2, section);
+    const size_t keyAndValue = std::strlen(key.cStr()) + std::strlen(value.cStr());
+    if (key.length != 0 && keyAndValue > static_cast<size_t>(INI_KEY_AND_VALUE_MAX))
+        return refuseLongLine("entry", keyAndValue + 1, key);
     DynArray<IniSection>& sections = iniStore.sections;
     int32_t found = findFirst(sections, section.cStr());
     if (key.length == 0) {

@@ -5,17 +5,47 @@
 // normal exit. Other loaders keep IniStore instances of their own.
 #pragma once
 
+#include "files/text_lines.h"
 #include "values/dyn_array.h"
 #include "values/rt_string.h"
 
 #include <cstdint>
+#include <utility>
 
+// The longest section and the longest key and value together that putIniValue
+// accepts: their saved lines, "[" section "]" and key "=" value, fill the
+// TEXT_LINE_MAX bytes a load reads of a line.
+constexpr int32_t INI_SECTION_MAX = TEXT_LINE_MAX - 2;
+constexpr int32_t INI_KEY_AND_VALUE_MAX = TEXT_LINE_MAX - 1;
+
+// Entries and sections copy whole, but when their arrays grow they hand
+// their texts and entry arrays over: a copy would give every text its own
+// new buffer of at least 512 bytes, and every moved section's entry array
+// the first capacity of 512 entries.
 struct IniEntry {
+    IniEntry() = default;
+    IniEntry(const IniEntry&) = default;
+    IniEntry& operator=(const IniEntry&) = default;
+    IniEntry& operator=(IniEntry&& other) noexcept {
+        std::swap(key.get(), other.key.get());
+        std::swap(value.get(), other.value.get());
+        return *this;
+    }
+
     RtText key;
     RtText value;
 };
 
 struct IniSection {
+    IniSection() = default;
+    IniSection(const IniSection&) = default;
+    IniSection& operator=(const IniSection&) = default;
+    IniSection& operator=(IniSection&& other) noexcept {
+        std::swap(name.get(), other.name.get());
+        entries.swapWith(other.entries);
+        return *this;
+    }
+
     RtText name;
     DynArray<IniEntry> entries;
 };
@@ -80,8 +110,10 @@ void getIniValue(RtString& result, const RtString& section, const RtString& key)
 // Texts a save could not give back are refused with one line and
 // ERR_OUT_OF_RANGE stored, and nothing changes: a CR or LF in any of the
 // three; a blank, tab or '=' in the section or key; a key that begins with
-// '[' or ';'. Values are kept as given; a reload skips their leading blanks
-// and tabs and drops trailing bytes below 32, and an empty one is not read.
+// '[' or ';'; a section longer than INI_SECTION_MAX, and a key and value
+// longer together than INI_KEY_AND_VALUE_MAX. Values are kept as given; a
+// reload skips their leading blanks and tabs and drops trailing bytes below
+// 32, and an empty one is not read.
 void putIniValue(const RtString& section, const RtString& key, const RtString& value);
 
 // Saves iniStore when dirty, then releases it: the exit-time handler.

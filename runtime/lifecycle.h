@@ -11,6 +11,9 @@
 // The joined command line: every word, the program name first, each followed
 // by one blank.
 extern RtString commandLineText;
+// Appends every word of a program's arguments to commandLineText, each
+// followed by one blank: what main does before the game's entry.
+void joinCommandLine(int argc, const char* const* argv);
 // The title given to start-up; stored only.
 extern RtString applicationTitle;
 

@@ -8,10 +8,7 @@ extern "C" const int runtimeStaticSetupLinked;
 
 int main(int argc, char** argv) {
     if (runtimeStaticSetupLinked != 1) return 1;
-    for (int i = 0; i < argc; ++i) {
-        commandLineText.appendCString(argv[i]);
-        commandLineText.appendCString(" ");
-    }
+    joinCommandLine(argc, argv);
     gameEntry(commandLineText.cStr());
     // The entry ends through END and never comes back.
     return 0;

@@ -2,7 +2,8 @@
 // elements and later blocks grow in steps of 128 (reserveDoubling doubles
 // instead, for arrays that grow long); the storage never shrinks until
 // clear. Plain element types move as bytes, class types (texts among
-// them) are constructed, assigned and destroyed one by one.
+// them) are constructed, assigned and destroyed one by one; growth moves
+// those that have a move assignment.
 #pragma once
 
 #include "values/allocation.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 namespace dyn_array_detail {
 
@@ -35,12 +37,13 @@ struct Storage {
 };
 
 // Class elements: array new constructs every slot, array delete destroys
-// them from the last to the first.
+// them from the last to the first. Growth moves an element that can hand
+// its storage over (a move assignment) and assigns the others.
 template <typename T>
 struct Storage<T, false> {
     static T* make(int32_t n) { return new (std::nothrow) T[static_cast<size_t>(n)]; }
-    static void move(T* to, const T* from, int32_t count) {
-        for (int32_t i = 0; i < count; ++i) to[i] = from[i];
+    static void move(T* to, T* from, int32_t count) {
+        for (int32_t i = 0; i < count; ++i) to[i] = std::move(from[i]);
     }
     static void assign(T& to, const T& from) { to = from; }
     static void release(T* block, int32_t) { delete[] block; }
@@ -150,6 +153,16 @@ public:
 
     // The storage stays for the next round of adds.
     void resetCount() { count = 0; }
+
+    // Exchanges the storage, the count and the growth of two arrays; no
+    // element is copied.
+    void swapWith(DynArray& other) {
+        std::swap(data, other.data);
+        std::swap(count, other.count);
+        std::swap(capacity, other.capacity);
+        std::swap(growBy, other.growBy);
+        std::swap(firstCapacity, other.firstCapacity);
+    }
 
     T* data;
     int32_t count;

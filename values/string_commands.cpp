@@ -63,6 +63,16 @@ void replaceString(RtString& result, const RtString& text, const RtString& searc
         result.assign(text);
         return;
     }
+    // The result is reserved whole before it is built: grown by the text's
+    // 512-byte steps, piece by piece, a long text cost the square of its
+    // length. Only occurrences before the first NUL count.
+    uint64_t occurrences = 0;
+    for (const char* at = std::strstr(source, search.cStr()); at != nullptr;
+         at = std::strstr(at + searchLength, search.cStr()))
+        ++occurrences;
+    const uint64_t length = uint64_t{text.length} + occurrences * replacement.length - occurrences * searchLength;
+    // A longer one fails in the appends, as any text that long does.
+    if (length <= UINT32_MAX) result.reserve(static_cast<uint32_t>(length));
     // The result is built piece by piece: the scan resumes in the source
     // right after each occurrence, which is where the rebuilt text would
     // resume after the inserted replacement.

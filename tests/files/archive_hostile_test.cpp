@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -257,7 +258,26 @@ struct GrowthCase {
     int32_t lines;     // the shorter file's; the longer has twice as many
 };
 
-size_t bytesToLoad(const GrowthCase& c, int32_t lines) {
+// Heap bytes the store holds: its arrays, whole capacities, and every text
+// in them.
+size_t heldBytes(const IniStore& store) {
+    size_t bytes = static_cast<size_t>(store.sections.capacity) * sizeof(IniSection);
+    for (int32_t s = 0; s < store.sections.capacity; ++s) {
+        const IniSection& section = store.sections.data[s];
+        bytes += section.name.get().capacity + static_cast<size_t>(section.entries.capacity) * sizeof(IniEntry);
+        for (int32_t e = 0; e < section.entries.capacity; ++e)
+            bytes += section.entries.data[e].key.get().capacity + section.entries.data[e].value.get().capacity;
+    }
+    return bytes;
+}
+
+struct LoadCost {
+    size_t fileLines;
+    size_t requested;  // while loading
+    size_t held;       // by the loaded store
+};
+
+LoadCost loadLong(const GrowthCase& c, int32_t lines) {
     std::string text = "[objects]\n";
     char line[64];
     for (int32_t i = 0; i < lines; ++i) {
@@ -273,7 +293,7 @@ size_t bytesToLoad(const GrowthCase& c, int32_t lines) {
     for (int32_t s = 0; s < store.sections.count; ++s) entries += store.sections.data[s].entries.count;
     EXPECT_EQ(entries, lines);
     EXPECT_EQ(store.sections.count, c.sections != 0 ? lines : 1);
-    return requested;
+    return {static_cast<size_t>(std::count(text.begin(), text.end(), '\n')), requested, heldBytes(store)};
 }
 
 TEST(IniLoadingGrowth, LongFilesCostLinearWork) {
@@ -284,9 +304,28 @@ TEST(IniLoadingGrowth, LongFilesCostLinearWork) {
     };
     for (const GrowthCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const size_t once = bytesToLoad(c, c.lines), twice = bytesToLoad(c, 2 * c.lines);
+        const size_t once = loadLong(c, c.lines).requested, twice = loadLong(c, 2 * c.lines).requested;
         EXPECT_LT(twice, 3 * once) << once << " bytes requested for " << c.lines << " lines, " << twice << " for "
                                    << 2 * c.lines;
+    }
+}
+
+// Every text that holds anything owns at least 512 bytes, so a line of the
+// file costs its one or two texts and slots for them. Growing the arrays
+// must not copy the texts again, nor give a moved section's entries the
+// first capacity of 512.
+TEST(IniLoadingGrowth, TheStoreHoldsAFewTextsALineAndIsRequestedAboutOnce) {
+    ScratchFolder scratch;
+    constexpr size_t MOST_HELD_PER_LINE = 2048;
+    const GrowthCase cases[] = {
+        {"one long section", "k%d=v\n", 0, 10000},
+        {"many sections", "[s%d]\nk=v\n", 1, 10000},
+    };
+    for (const GrowthCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LoadCost cost = loadLong(c, c.lines);
+        EXPECT_LE(cost.held, MOST_HELD_PER_LINE * cost.fileLines);
+        EXPECT_LE(cost.requested, 3 * cost.held);
     }
 }
 

@@ -36,6 +36,16 @@ void put(const std::string& section, const std::string& key, const std::string& 
     putIniValue(s.get(), k.get(), v.get());
 }
 
+// The put is refused with that line and ERR_OUT_OF_RANGE.
+void expectRefused(const std::string& section, const std::string& key, const std::string& value,
+                   const std::string& line) {
+    runtimeErrorCode = 0;
+    testing::internal::CaptureStdout();
+    put(section, key, value);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), line);
+    EXPECT_EQ(runtimeErrorCode, ERR_OUT_OF_RANGE);
+}
+
 void open(const char* name) {
     RtText n(name);
     openIniFile(n.get());
@@ -146,15 +156,92 @@ TEST_F(IniFiles, PutsThatASaveCouldNotGiveBackAreRefused) {
     open("r.ini");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        runtimeErrorCode = 0;
-        testing::internal::CaptureStdout();
-        put(c.section, c.key, c.value);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
-        EXPECT_EQ(runtimeErrorCode, ERR_OUT_OF_RANGE);
+        expectRefused(c.section, c.key, c.value, c.line);
     }
     runtimeErrorCode = 0;
     EXPECT_EQ(iniStore.dirty, 0);
     EXPECT_EQ(contents(iniStore), (Sections{{"s", {{"k", "v"}}}}));
+}
+
+// A text of n bytes that ends in end, so that a cut shows.
+std::string filled(size_t n, char fill, char end) {
+    std::string text(n, fill);
+    if (n != 0) text.back() = end;
+    return text;
+}
+
+// What the line of a refused over-long section or entry shows: its saved
+// line's length and the first 40 bytes of the section or key.
+std::string longLineRefusal(const char* what, size_t lineLength, const std::string& shown) {
+    return std::string("INI ") + what + " refused, its saved line of " + std::to_string(lineLength) +
+           " bytes is longer than the 1024 a load reads: " + shown.substr(0, 40) +
+           (shown.size() > 40 ? "..." : "") + "\n";
+}
+
+TEST_F(IniFiles, TheLongestAcceptedLinesComeBackWholeAndOneByteMoreIsRefused) {
+    const size_t sectionMost = INI_SECTION_MAX;
+    const size_t keyAndValueMost = INI_KEY_AND_VALUE_MAX;
+    ASSERT_EQ(sectionMost, 1022u);
+    ASSERT_EQ(keyAndValueMost, 1023u);
+
+    // Each saved line fills the 1024 bytes a load reads, or the line with
+    // its CR does: the line end then falls into the next read. A value that
+    // went on past the read would bring its rest back as an entry of its
+    // own ("x=y"), and a section ending in ']' would lose that byte.
+    const Sections accepted = {
+        {filled(sectionMost, 's', 'e'), {{"k", "v"}}},
+        {filled(sectionMost, 't', ']'), {{"k", "v"}}},
+        {filled(sectionMost - 1, 'u', 'e'), {{"k", "v"}}},
+        {"keys", {{filled(keyAndValueMost - 1, 'k', 'K'), "v"}, {filled(keyAndValueMost - 2, 'j', 'J'), "w"}}},
+        {"values",
+         {{"k", filled(keyAndValueMost - 1, 'v', 'V')},
+          {"kk", filled(keyAndValueMost - 3, 'w', 'W')},
+          {filled(500, 'm', 'M'), filled(keyAndValueMost - 500, 'n', 'N')},
+          {"x", std::string(keyAndValueMost - 4, '=') + "x=y"}}},
+    };
+    RtText name("long.ini");
+    openIniFile(name.get());
+    runtimeErrorCode = 0;
+    testing::internal::CaptureStdout();
+    for (const auto& section : accepted)
+        for (const auto& entry : section.second) put(section.first, entry.first, entry.second);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(runtimeErrorCode, 0);
+    ASSERT_TRUE(iniStore.save());
+    iniStore.release();
+    openIniFile(name.get());
+    EXPECT_EQ(contents(iniStore), accepted);
+
+    struct Case {
+        const char* what;
+        std::string section;
+        std::string key;
+        std::string value;
+        std::string line;
+    };
+    const std::string longSection = filled(sectionMost + 1, 's', 'e');
+    const std::string longKey = filled(keyAndValueMost, 'k', 'K');
+    const std::string reported = filled(1100, 'r', 'R');
+    const Case refused[] = {
+        {"section by one", longSection, "k", "v", longLineRefusal("section", 1025, longSection)},
+        {"section to remove", longSection, "", "", longLineRefusal("section", 1025, longSection)},
+        {"section of 1100", reported, "k", "v", longLineRefusal("section", 1102, reported)},
+        {"key by one", "keys", longKey, "v", longLineRefusal("entry", 1025, longKey)},
+        {"key of 1100", "keys", reported, "v", longLineRefusal("entry", 1102, reported)},
+        {"value by one", "values", "k", filled(keyAndValueMost, 'v', 'V'), longLineRefusal("entry", 1025, "k")},
+        {"key and value by one", "values", filled(500, 'm', 'M'), filled(keyAndValueMost - 499, 'n', 'N'),
+         longLineRefusal("entry", 1025, filled(500, 'm', 'M'))},
+        {"value of 1100", "values", "k", reported, longLineRefusal("entry", 1102, "k")},
+        {"value of 70000", "values", "k", filled(70000, 'v', 'V'), longLineRefusal("entry", 70002, "k")},
+        {"value of 1 MB", "new", "k", filled(1u << 20, 'v', 'V'), longLineRefusal("entry", (1u << 20) + 2, "k")},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        expectRefused(c.section, c.key, c.value, c.line);
+        EXPECT_EQ(iniStore.dirty, 0);
+        EXPECT_EQ(contents(iniStore), accepted);
+    }
+    runtimeErrorCode = 0;
 }
 
 TEST_F(IniFiles, AcceptedEntriesComeBackFromASaveAsTheReaderReadsThem) {

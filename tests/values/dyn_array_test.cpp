@@ -125,6 +125,64 @@ TEST(DynArray, ClassElementsMoveByAssignment) {
     for (int32_t i = 0; i < 600; ++i) ASSERT_EQ(words.data[i], std::string(40, char('a' + i % 26)));
 }
 
+// Counts how its values were assigned.
+struct Tracked {
+    static int copies;
+    static int moves;
+    Tracked() = default;
+    explicit Tracked(int v) : value(v) {}
+    Tracked(const Tracked&) = default;
+    Tracked& operator=(const Tracked& other) {
+        ++copies;
+        value = other.value;
+        return *this;
+    }
+    Tracked& operator=(Tracked&& other) noexcept {
+        ++moves;
+        value = other.value;
+        return *this;
+    }
+    int value = -1;
+};
+int Tracked::copies = 0;
+int Tracked::moves = 0;
+
+TEST(DynArray, GrowthHandsOverElementsThatCanMoveAndCopiesTheRest) {
+    DynArray<Tracked> tracked;
+    for (int i = 0; i < 600; ++i) tracked.add(Tracked(i));
+    // One copy an add; the 512th and 513th adds renewed the block, moving
+    // 511 and 512 elements.
+    EXPECT_EQ(Tracked::copies, 600);
+    EXPECT_EQ(Tracked::moves, 511 + 512);
+    for (int i = 0; i < 600; ++i) ASSERT_EQ(tracked.data[i].value, i);
+
+    // Nested arrays have no move: they are still copied whole.
+    DynArray<DynArray<int32_t>> nested;
+    for (int32_t i = 0; i < 600; ++i) {
+        DynArray<int32_t> inner;
+        inner.add(i);
+        nested.add(inner);
+    }
+    for (int32_t i = 0; i < 600; ++i) ASSERT_EQ(nested.data[i].data[0], i);
+}
+
+TEST(DynArray, SwapWithExchangesStorageAndGrowth) {
+    DynArray<int32_t> a, b;
+    a.firstCapacity = 8;
+    a.growBy = 4;
+    a.add(1);
+    int32_t* block = a.data;
+    a.swapWith(b);
+    EXPECT_EQ(a.data, nullptr);
+    EXPECT_EQ(a.count, 0);
+    EXPECT_EQ(a.firstCapacity, 512);
+    EXPECT_EQ(b.data, block);
+    EXPECT_EQ(b.count, 1);
+    EXPECT_EQ(b.capacity, 8);
+    EXPECT_EQ(b.growBy, 4);
+    EXPECT_EQ(b.firstCapacity, 8);
+}
+
 TEST(DynArray, AddingItsOwnElementWhileGrowing) {
     DynArray<RtString> texts;
     for (int32_t i = 0; i < 511; ++i) {
