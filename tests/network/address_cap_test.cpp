@@ -166,4 +166,27 @@ TEST_F(IdleCapPerAddress, PlayersAndTheHostsOwnConnectionAreNotCounted) {
     EXPECT_EQ(occurrences(lines, "net: address " + loopbackHost(3)), 0u) << lines;
 }
 
+TEST_F(IdleCapPerAddress, AnAddressWhoseIdleConnectionClosedIsReportedAgain) {
+    const std::string source = loopbackHost(4);
+    std::vector<RawPeer> idle;
+    for (int i = 0; i < NET_MAX_IDLE_CONNECTIONS_PER_ADDRESS; ++i) {
+        std::optional<RawPeer> peer = RawPeer::connectTo(port, 0, source.c_str());
+        ASSERT_TRUE(peer);
+        idle.push_back(std::move(*peer));
+    }
+    EXPECT_TRUE(refusedAtOnce(port, source.c_str()));
+
+    // The host reads the close before the announce that follows it, so once
+    // the id is back the address is below the cap.
+    idle.back().close();
+    ASSERT_EQ(createPlayer(*host, "hoster"), "101");
+    std::optional<RawPeer> kept = RawPeer::connectTo(port, 0, source.c_str());
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(refusedAtOnce(port, source.c_str()));
+    EXPECT_FALSE(kept->waitClosed(0));
+
+    std::string lines = output();
+    EXPECT_EQ(occurrences(lines, "net: address " + source + " " + REFUSED_LINE), 2u) << lines;
+}
+
 }  // namespace
