@@ -1,4 +1,4 @@
-// Meshes of 64k triangles packed, compiled and given normals while the
+// Meshes of 8k triangles packed, compiled and given normals while the
 // program's operator new is watched: the bytes the mesh's arrays ask for
 // as they fill stay within a small multiple of the storage they hold at
 // the end, whichever way the groups are laid out.
@@ -11,7 +11,10 @@
 
 namespace {
 
-constexpr int32_t TRIANGLES = 1 << 16;
+// Enough that a triangle list grown in fixed steps asks for ten times what
+// it keeps; no more, since the 32-bit build's tests run under emulation
+// with soft floats, where 64k triangles took close to two minutes.
+constexpr int32_t TRIANGLES = 1 << 13;
 
 template <typename T>
 size_t held(const DynArray<T>& array) {

@@ -20,7 +20,10 @@ std::string repeated(const std::string& piece, size_t n) {
 }
 
 TEST(StringGrowth, ReplacingThroughALongTextReservesItsResultOnce) {
-    constexpr size_t LONG = 256 * 1024;
+    // Long enough that growing by 512-byte steps asks for a hundred times
+    // the result; no longer, since the sanitizers' strstr measures the rest
+    // of the text on every call and makes each replacement cost its square.
+    constexpr size_t LONG = 64 * 1024;
     const struct {
         const char* what;
         std::string text, search, replacement, expected;
