@@ -286,9 +286,10 @@ void putIniValue(const RtString& section, const RtString& key, const RtString& v
     if (const char* why = unsafeKey(key)) return refuseEntry("key", key, why);
     if (holdsLineEnd(value)) return refuseEntry("value", value, "a line end");
     // Measured as the writer writes them, each text up to its first NUL. An
-    // empty key writes no entry.
+    // empty key writes no entry and removes the section, which a load may
+    // have made longer than a save writes back: its removal stays allowed.
     const size_t sectionLength = std::strlen(section.cStr());
-    if (sectionLength > static_cast<size_t>(INI_SECTION_MAX))
+    if (key.length != 0 && sectionLength > static_cast<size_t>(INI_SECTION_MAX))
         return refuseLongLine("section", sectionLength + 2, section);
     const size_t keyAndValue = std::strlen(key.cStr()) + std::strlen(value.cStr());
     if (key.length != 0 && keyAndValue > static_cast<size_t>(INI_KEY_AND_VALUE_MAX))

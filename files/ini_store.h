@@ -110,10 +110,11 @@ void getIniValue(RtString& result, const RtString& section, const RtString& key)
 // Texts a save could not give back are refused with one line and
 // ERR_OUT_OF_RANGE stored, and nothing changes: a CR or LF in any of the
 // three; a blank, tab or '=' in the section or key; a key that begins with
-// '[' or ';'; a section longer than INI_SECTION_MAX, and a key and value
-// longer together than INI_KEY_AND_VALUE_MAX. Values are kept as given; a
-// reload skips their leading blanks and tabs and drops trailing bytes below
-// 32, and an empty one is not read.
+// '[' or ';'; a section longer than INI_SECTION_MAX for an entry (removing
+// one writes no line), and a key and value longer together than
+// INI_KEY_AND_VALUE_MAX. Values are kept as given; a reload skips their
+// leading blanks and tabs and drops trailing bytes below 32, and an empty
+// one is not read.
 void putIniValue(const RtString& section, const RtString& key, const RtString& value);
 
 // Saves iniStore when dirty, then releases it: the exit-time handler.

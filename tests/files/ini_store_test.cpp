@@ -224,7 +224,6 @@ TEST_F(IniFiles, TheLongestAcceptedLinesComeBackWholeAndOneByteMoreIsRefused) {
     const std::string reported = filled(1100, 'r', 'R');
     const Case refused[] = {
         {"section by one", longSection, "k", "v", longLineRefusal("section", 1025, longSection)},
-        {"section to remove", longSection, "", "", longLineRefusal("section", 1025, longSection)},
         {"section of 1100", reported, "k", "v", longLineRefusal("section", 1102, reported)},
         {"key by one", "keys", longKey, "v", longLineRefusal("entry", 1025, longKey)},
         {"key of 1100", "keys", reported, "v", longLineRefusal("entry", 1102, reported)},
@@ -242,6 +241,26 @@ TEST_F(IniFiles, TheLongestAcceptedLinesComeBackWholeAndOneByteMoreIsRefused) {
         EXPECT_EQ(contents(iniStore), accepted);
     }
     runtimeErrorCode = 0;
+}
+
+// A header line longer than a load reads leaves a section named by all the
+// bytes read after its '['; no entry can be put into it, but it can be
+// removed, which writes no line.
+TEST_F(IniFiles, ASectionLoadedLongerThanASaveWritesCanStillBeRemoved) {
+    const std::string name(INI_SECTION_MAX + 1, 'h');
+    writeFile("header.ini", "[" + name + "]\r\nk=v\r\n[short]\r\nk=v\r\n");
+    RtText file("header.ini");
+    openIniFile(file.get());
+    ASSERT_EQ(contents(iniStore).size(), 2u);
+    ASSERT_EQ(contents(iniStore)[0].first, name);
+    expectRefused(name, "k", "w", longLineRefusal("section", name.size() + 2, name));
+    runtimeErrorCode = 0;
+    testing::internal::CaptureStdout();
+    put(name, "", "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(runtimeErrorCode, 0);
+    EXPECT_EQ(iniStore.dirty, 1);
+    EXPECT_EQ(contents(iniStore), (Sections{{"short", {{"k", "v"}}}}));
 }
 
 TEST_F(IniFiles, AcceptedEntriesComeBackFromASaveAsTheReaderReadsThem) {
